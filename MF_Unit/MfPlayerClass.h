@@ -1,0 +1,180 @@
+// The playback engine: one media session, its source and services, the facts of the loaded medium,
+// and the state code mirrored into the owner window's caption.
+//
+// Threads: the host's thread runs every operation but Invoke and the handlers, which run on the
+// platform's work-queue thread. FState is one byte written whole (last writer wins). The service
+// fields and the channel levels are replaced on the work-queue thread while the host uses them, so
+// they are guarded by FServiceLock: a reader takes a counted copy under the lock and uses it
+// outside. FRefCount changes only by interlocked operations. Lock order: FServiceLock is a leaf;
+// no platform call is made while it is held.
+#pragma once
+
+#include "../mediainfo/MfMethods.h"
+
+#include <ComPtr.h>
+#include <mfapi.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+enum TPlayerState : uint8_t {
+    stEmpty = 0,
+    stStopped = 1,
+    stPlaying = 2,
+    stPaused = 3,
+    stOpening = 4,
+    stReady = 6,
+    stClosed = 7,
+    stNoPlayer = 8,
+};
+
+enum TPlayMode : uint8_t {
+    pmNone = 0,
+    pmFile = 1,
+    pmCaptureDevice = 2,
+};
+
+using TFloatArray = std::vector<float>;
+
+// What the last capture-device enumeration found. The texts are task memory of the platform.
+struct TCaptureDevices {
+    UINT32 DeviceCount = 0;
+    LPWSTR VideoSymbolicLink = nullptr;
+    LPWSTR VideoFriendlyName = nullptr;
+    LPWSTR AudioFriendlyName = nullptr;
+    IMFActivate** Activations = nullptr;
+};
+
+// The host's capture-device callback: kind, audio name, video name, player.
+typedef void(WINAPI* TCaptureDeviceCallback)(INT32 kind, LPCWSTR audioName, LPCWSTR videoName, void* player);
+
+class TMfPlayer final : public IMFAsyncCallback {
+public:
+    // Construction (CreatePlayer): starts the framework (an internal failure when it cannot),
+    // resets, makes the close event. The first reference belongs to the caller.
+    explicit TMfPlayer(HWND ownerWindow);
+
+    // IUnknown / IMFAsyncCallback
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetParameters(DWORD* flags, DWORD* queue) override;
+    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override;
+
+    // Life of the session
+    DWORD CreateCloseEvent();
+    void Reset();
+    BOOL Stop();
+    HRESULT CloseSession();
+    HRESULT CreateSession();
+    HRESULT Shutdown();
+    void Teardown();
+    TPlayerState GetState() const { return FState.load(); }
+    void SetState(TPlayerState state) { FState.store(state); }
+    void SetPlayMode(uint8_t mode) { FPlayMode = mode; }
+
+    // Session events
+    HRESULT OnSessionStarted(IMFMediaEvent* event);
+    HRESULT OnSessionClosed(IMFMediaEvent* event);
+    HRESULT OnTopologyStatus(IMFMediaEvent* event);
+    HRESULT OnTopologyReady();
+
+    // Opening
+    BOOL MediaLoad(HWND videoWindow, LPCWSTR fileName);
+    HRESULT OpenFile(HWND videoWindow, LPCWSTR fileName);
+    HRESULT CreateMediaSource(LPCWSTR url);
+    HRESULT CreatePlaybackTopology(IMFMediaSource* source, IMFPresentationDescriptor* descriptor, HWND videoWindow,
+                                   ComPtr<IMFTopology>& topology);
+    HRESULT AddStreamBranch(IMFTopology* topology, IMFMediaSource* source, IMFPresentationDescriptor* descriptor,
+                            DWORD index, HWND videoWindow);
+    HRESULT AddSourceNode(IMFTopology* topology, IMFMediaSource* source, IMFPresentationDescriptor* descriptor,
+                          IMFStreamDescriptor* stream, ComPtr<IMFTopologyNode>& node);
+    HRESULT AddOutputNode(IMFTopology* topology, IMFActivate* activate, DWORD streamId,
+                          ComPtr<IMFTopologyNode>& node);
+    HRESULT CreateRendererActivate(IMFStreamDescriptor* stream, HWND videoWindow, ComPtr<IMFActivate>& activate);
+
+    // Transport
+    BOOL Play();
+    BOOL Pause();
+    BOOL SetMediaState(uint8_t request);
+    HRESULT StartAt(UINT64 position);
+    BOOL SetPosition(UINT64 position);
+    MFTIME GetPosition();
+    void GetTimeText(INT32 selector, BYTE* buffer);
+
+    // Rate
+    HRESULT QueryRateSupport();
+    void ChangeRate(float rate);
+    HRESULT CommitRate(BOOL thin, float rate);
+
+    // Channel volume
+    void RefreshChannelVolumes();
+    void SetVolumeChannels(INT32 percent);
+    void ApplyChannelVolumes(TFloatArray& levels);
+
+    // Video display
+    HRESULT ResizeVideo();
+    HRESULT SetVideoAspectRatioMode(DWORD mode);
+    HRESULT Repaint();
+    LONG SetWindowSizePreset(HWND window, INT32 preset);
+    void SizeWindowToRatio(HWND window, INT32 numerator, INT32 denominator);
+
+    // Snapshot, capture devices, report
+    void SaveCurrentFrame(BSTR fileName);
+    HRESULT EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback callback);
+    HRESULT OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber);
+    HRESULT CreateCaptureSource(LPCWSTR symbolicLink, ComPtr<IMFMediaSource>& source);
+    void GetMediaInfo(BSTR* slots);
+
+    // Read by the exports
+    UINT64 Duration() const { return FDuration; }
+    UINT32 ChannelCount() const { return FChannelCount.load(); }
+    float FastestRate() const { return FFastestRate.load(); }
+    float SlowestRate() const { return FSlowestRate.load(); }
+
+private:
+    ~TMfPlayer();
+    void SetStateAndCaption(TPlayerState state);
+
+    // Counted copies of the guarded service fields, and their replacement.
+    ComPtr<IMFVideoDisplayControl> VideoDisplay() const;
+    ComPtr<IMFAudioStreamVolume> AudioVolume() const;
+    ComPtr<IMFRateSupport> RateSupport() const;
+    ComPtr<IMFRateControl> RateControl() const;
+    ComPtr<IMFMediaSession> Session() const;
+
+    // Host thread only, or written before the session delivers events for them.
+    std::atomic<BOOL> FMediaLoaded{FALSE};
+    std::string FFileName;
+    std::atomic<UINT32> FSessionCaps{0};
+    UINT64 FDuration = 0;
+    HWND FVideoWindow = nullptr;
+    const HWND FOwnerWindow;
+    HANDLE FCloseEvent = nullptr;
+    float FCurrentRate = 0.0f;
+    float FRequestedRate = 0.0f;
+    std::atomic<float> FSlowestRate{0.0f};
+    std::atomic<float> FFastestRate{0.0f};
+    TCaptureDevices FCaptureDevices;
+    uint8_t FPlayMode = pmFile;
+    std::atomic<UINT32> FChannelCount{0};
+    std::atomic<TPlayerState> FState{stEmpty};
+    LONG FRefCount = 1;
+
+    // Guarded by FServiceLock: the session (read by Invoke on the work-queue thread), the
+    // services, the channel levels.
+    mutable std::mutex FServiceLock;
+    ComPtr<IMFMediaSession> FSession;
+    ComPtr<IMFVideoDisplayControl> FVideoDisplay;
+    ComPtr<IMFRateSupport> FRateSupport;
+    ComPtr<IMFRateControl> FRateControl;
+    ComPtr<IMFAudioStreamVolume> FAudioVolume;
+    TFloatArray FChannelVolumes;
+
+    // Host thread only.
+    ComPtr<IMFMediaSource> FSource;
+    ComPtr<IMFPresentationClock> FClock;
+    TStreamContentsArray FStreams;
+};

@@ -1,0 +1,65 @@
+// Media information: the stream description table and audio format identification.
+#pragma once
+
+#include <ComPtr.h>
+#include <mfapi.h>
+
+#include <string>
+#include <vector>
+
+// Major-type code of a stream, in the order GetMediaTypeCode compares them.
+enum TMediaTypeCode : uint32_t {
+    mtDefault = 0,
+    mtAudio = 1,
+    mtVideo = 2,
+    mtProtected = 3,
+    mtSAMI = 4,
+    mtScript = 5,
+    mtImage = 6,
+    mtHTML = 7,
+    mtBinary = 8,
+    mtFileTransfer = 9,
+    mtStream = 10,
+    mtMultiplexedFrames = 11,
+    mtSubtitle = 12,
+    mtPerception = 13,
+    mtUnknown = 14,
+};
+
+// One stream description. A value-initialised record is the all-zero state.
+struct _StreamContents {
+    UINT32 StreamIndex = 0;
+    UINT32 StreamId = 0;
+    BOOL Selected = FALSE;
+    TMediaTypeCode MediaTypeCode = mtDefault;
+    GUID MajorType = GUID_NULL;
+    GUID SubType = GUID_NULL;
+    BOOL Compressed = FALSE;
+    UINT32 FrameRateNumerator = 0;
+    UINT32 FrameRateDenominator = 0;
+    UINT32 PixelAspectNumerator = 0;
+    UINT32 PixelAspectDenominator = 0;
+    UINT32 Height = 0;
+    UINT32 Width = 0;
+    std::u16string StreamName;
+    std::u16string Language;
+    std::u16string FormatName;  // held as a COM string where it crosses to the report
+    UINT32 Channels = 0;
+    UINT32 SamplesPerSec = 0;
+    UINT32 BitsPerSample = 0;
+    UINT32 FormatTag = 0;
+};
+
+using TStreamContentsArray = std::vector<_StreamContents>;
+
+HRESULT ReadStreamContents(IMFPresentationDescriptor* descriptor, IMFMediaSource* source,
+                           TStreamContentsArray& streams);
+void InitStreamContents(_StreamContents& record);
+HRESULT GetStreamMajorType(IMFStreamDescriptor* stream, GUID& majorType, BOOL& compressed);
+HRESULT GetMediaTypeCode(REFGUID majorType, TMediaTypeCode& code);
+HRESULT ReadFrameRate(IMFMediaType* type, UINT32& numerator, UINT32& denominator);
+HRESULT ReadPixelAspectRatio(IMFMediaType* type, UINT32& numerator, UINT32& denominator);
+HRESULT ReadFrameSize(IMFMediaType* type, UINT32& width, UINT32& height);
+
+HRESULT GetAudioFormat(IMFMediaSource* source, GUID& subtype, UINT32& formatTag, std::u16string& formatName,
+                       UINT32& channels, UINT32& samplesPerSec, UINT32& bitsPerSample);

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: a normal build and one with AddressSanitizer and
+# UndefinedBehaviorSanitizer, each under a virtual X server and a PulseAudio null sink.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+bash "$here/scripts/setup.sh" "$here/build"
+bash "$here/scripts/setup.sh" "$here/build-asan" -DTQ_SANITIZE=ON
+
+source "$here/scripts/test-services.sh"
+trap tq_services_stop EXIT
+tq_services_start
+
+status=0
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for tree in build build-asan; do
+  echo "=== tests: $tree"
+  (cd "$here/$tree" && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+done
+if [ -x "$here/scripts/extra-tests.sh" ]; then
+  bash "$here/scripts/extra-tests.sh" || status=1
+fi
+exit $status
