@@ -1,0 +1,8 @@
+// The clock text of a media time in 100-ns ticks: "hh:mm:ss" or "hh:mm:ss,mmm".
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+std::string TicksToTimeText(UINT64 ticks, bool withMilliseconds);
