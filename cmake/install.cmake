@@ -1,0 +1,17 @@
+# Installation: both libraries, the public header, a pkg-config file and a CMake package.
+install(TARGETS tarquen tarquen-platform EXPORT TarquenTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/tarquen.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/tarquen.pc.in ${PROJECT_BINARY_DIR}/tarquen.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tarquen.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+include(CMakePackageConfigHelpers)
+install(EXPORT TarquenTargets NAMESPACE Tarquen:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tarquen)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TarquenConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/TarquenConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tarquen)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/TarquenConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/TarquenConfig.cmake ${PROJECT_BINARY_DIR}/TarquenConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tarquen)
