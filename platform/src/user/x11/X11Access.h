@@ -1,0 +1,55 @@
+// Access to the platform's own X server connection, for the parts of the platform that draw into
+// or query X windows (windows, dialog boxes, the video renderer).
+//
+// Lock order: DisplayLock is the innermost lock of the platform; take it last and hold it only
+// around Xlib calls (never while waiting for another thread or calling back into the system).
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <utility>
+
+namespace tq::x11 {
+
+// The platform's connection, opened on first use from $DISPLAY (after XInitThreads), with the
+// platform's X error handlers installed. nullptr when no display can be opened or once the
+// connection was lost. Any thread; the platform owns the connection (never close it).
+Display* SharedDisplay();
+
+// True once the connection to the X server broke (an X IO error). From then on every window call
+// fails cleanly. Any thread.
+bool DisplayLost();
+
+// RAII: serialises all Xlib use of SharedDisplay() across threads. Recursive on one thread.
+class DisplayLock {
+public:
+    DisplayLock();
+    ~DisplayLock();
+    DisplayLock(const DisplayLock&) = delete;
+    DisplayLock& operator=(const DisplayLock&) = delete;
+};
+
+// The error trap behind Trapped(): arm records the request serial from which errors count;
+// disarm syncs with the server and tells whether an X error (or the loss of the connection)
+// happened since arming. Nested arming on one thread is allowed. Call with a DisplayLock held.
+void ArmErrorTrapLocked(Display* display);
+bool DisarmErrorTrapLocked(Display* display);  // true: no error
+
+// Runs f() with the X error trap armed for SharedDisplay(), then XSync; false if an X error
+// occurred (or there is no display). Call with a DisplayLock held. f must not throw past Xlib
+// state it leaves half done; an exception from f disarms the trap and propagates.
+template <class F>
+bool Trapped(F&& f) {
+    Display* display = SharedDisplay();
+    if (!display) return false;
+    ArmErrorTrapLocked(display);
+    try {
+        std::forward<F>(f)();
+    } catch (...) {
+        DisarmErrorTrapLocked(display);
+        throw;
+    }
+    return DisarmErrorTrapLocked(display);
+}
+
+}  // namespace tq::x11
