@@ -61,5 +61,14 @@ HRESULT ReadFrameRate(IMFMediaType* type, UINT32& numerator, UINT32& denominator
 HRESULT ReadPixelAspectRatio(IMFMediaType* type, UINT32& numerator, UINT32& denominator);
 HRESULT ReadFrameSize(IMFMediaType* type, UINT32& width, UINT32& height);
 
+// Scans every media type of every stream of the source; the last audio media type gives the outputs.
+// formatTag is written only when an audio media type is reached.
 HRESULT GetAudioFormat(IMFMediaSource* source, GUID& subtype, UINT32& formatTag, std::u16string& formatName,
                        UINT32& channels, UINT32& samplesPerSec, UINT32& bitsPerSample);
+
+// The name and wave format tag of an audio subtype: the first matching row of the known subtypes,
+// else "Unknown audio type" and 0. The name is static text.
+const char16_t* AudioSubtypeName(REFGUID subtype, UINT32& formatTag);
+
+// The text that stands for a stream name or language the descriptor does not carry.
+inline constexpr char16_t kNotAvailableText[] = u"Not available";

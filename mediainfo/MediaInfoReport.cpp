@@ -1,0 +1,83 @@
+// The report lines: each built as ANSI text (label, then value), turned into wide text and
+// stored in its slot.
+#include "MediaInfoReport.h"
+
+#include "MessageTexts.h"
+#include "text/DurationText.h"
+#include "text/TextConvert.h"
+
+#include <new>
+
+namespace {
+
+enum TSlot {
+    slFrameRate = 0,
+    slFileName = 1,
+    slFrameSize = 2,
+    slFormat = 3,
+    slChannels = 4,
+    slFormatTag = 5,
+    slDuration = 6,
+    slSamplesPerSec = 7,
+    slBitsPerSample = 8,
+    slAspectRatio = 9,
+    slAudioInfo = 10,
+    slVideoInfo = 11,
+    slFileSize = 12,
+    slCompressed = 13,
+};
+
+void StoreLine(BSTR& slot, const std::u16string& line) {
+    if (line.empty()) {
+        SysFreeString(slot);
+        slot = nullptr;
+        return;
+    }
+    UINT length = static_cast<UINT>(line.size());
+    if (slot) {
+        if (!SysReAllocStringLen(&slot, line.data(), length)) throw std::bad_alloc();
+    } else {
+        slot = SysAllocStringLen(line.data(), length);
+        if (!slot) throw std::bad_alloc();
+    }
+}
+
+void WriteAnsiLine(BSTR* slots, TSlot slot, const std::string& line) { StoreLine(slots[slot], AnsiToWide(line)); }
+
+void WriteVideoLines(BSTR* slots, const _StreamContents& r) {
+    const TMessageText2& m = MessageText;
+    WriteAnsiLine(slots, slVideoInfo, m.VideoInfoText);
+    WriteAnsiLine(slots, slAspectRatio, m.AspectRatioText + RatioText(r.PixelAspectNumerator, r.PixelAspectDenominator));
+    WriteAnsiLine(slots, slFrameRate, m.FrameRateText + RatioText(r.FrameRateNumerator, r.FrameRateDenominator));
+    WriteAnsiLine(slots, slFrameSize, m.FrameSizeText + std::to_string(r.Width) + " x " + std::to_string(r.Height));
+}
+
+void WriteAudioLines(BSTR* slots, const _StreamContents& r, UINT64 duration) {
+    const TMessageText2& m = MessageText;
+    WriteAnsiLine(slots, slAudioInfo, m.AudioInfoText);
+    // The format name is already wide: only the label is converted.
+    StoreLine(slots[slFormat], AnsiToWide(m.FormatText) + r.FormatName);
+    WriteAnsiLine(slots, slChannels, m.ChannelsText + std::to_string(r.Channels));
+    WriteAnsiLine(slots, slFormatTag, m.FormatTagText + std::to_string(r.FormatTag));
+    WriteAnsiLine(slots, slSamplesPerSec, m.SamplesPerSecText + std::to_string(r.SamplesPerSec) + " Hz");
+    WriteAnsiLine(slots, slBitsPerSample, m.BitsPerSampleText + std::to_string(r.BitsPerSample) + " Bits");
+    WriteAnsiLine(slots, slDuration, m.DurationText + TicksToTimeText(duration, false));
+    WriteAnsiLine(slots, slCompressed, m.CompressedText + BoolToText(r.Compressed));
+}
+
+}  // namespace
+
+void WriteMediaInfoSlots(const TMediaInfoInput& input, BSTR* slots) {
+    if (input.PlayMode != pmFile && input.State != stPlaying) return;
+    if (!input.Streams) return;
+    const std::string fileName = LastPathComponent(input.FileName, GetACP());
+    for (const _StreamContents& record : *input.Streams) {
+        WriteAnsiLine(slots, slFileName, MessageText.FileNameText + fileName);
+        if (record.MediaTypeCode == mtVideo)
+            WriteVideoLines(slots, record);
+        else if (record.MediaTypeCode == mtAudio)
+            WriteAudioLines(slots, record, input.Duration);
+        // The file is looked up again for each record.
+        WriteAnsiLine(slots, slFileSize, MessageText.FileSizeText + FormatFileSize(input.FileName));
+    }
+}
