@@ -5,8 +5,21 @@
 
 #define DLL_PROCESS_DETACH 0u
 #define DLL_PROCESS_ATTACH 1u
+#define DLL_THREAD_ATTACH 2u
+#define DLL_THREAD_DETACH 3u
 
+// Process attach runs the load sequence, process detach the unload sequence, both on the thread
+// that loads or unloads the library. Thread attach and detach do nothing. Always TRUE.
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // The library's own module handle, set at process attach.
 HINSTANCE LibraryInstance();
+
+// Process-wide values written during load and only read afterwards.
+extern bool IsWinNT;            // the platform id is VER_PLATFORM_WIN32_NT
+extern UINT_PTR TrimTimerId;    // what SetTimer gave for the trimming timer; 0 if it failed
+extern volatile bool TrimBusy;  // a trim is under way on the loading thread
+
+// Ticks of the trimming timer, dispatched on the loading thread: gives the process's free pages
+// back to the system. Arguments are ignored.
+void CALLBACK TrimTimerProc(HWND window, UINT message, UINT_PTR timerId, DWORD time);
