@@ -1,0 +1,10 @@
+// Conversion by an ordinary code page: the platform's converter with the two-call protocol
+// (count, then fill), flags 0. Characters the code page lacks come out as its replacements.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+std::string WideToCodePage(UINT codePage, const std::u16string& wide);
+std::u16string CodePageToWide(UINT codePage, const std::string& ansi);
