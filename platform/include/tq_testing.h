@@ -1,0 +1,17 @@
+// Tarquen platform: hooks for tests only. A host never calls these.
+#pragma once
+
+#include <windows.h>
+
+// --- Capture devices -------------------------------------------------------------------------
+// Registers an in-process device provider offering `cameras` virtual cameras ("Tarquen Virtual
+// Camera 1", ...: a live 640x480 BGRx colour-bar source at 30 fps) and `microphones` virtual
+// microphones ("Tarquen Virtual Microphone 1", ...: a live sine tone). They come before any real
+// device in MFEnumDeviceSources. A later call replaces the counts. Any thread; call it before
+// enumerating.
+TQ_PLATFORM_API void WINAPI TqTestRegisterVirtualDevices(int cameras, int microphones);
+
+// --- Code pages ------------------------------------------------------------------------------
+// Makes GetACP report `codePage` for the whole process (0 returns to the one derived from the
+// locale). Call it between conversions, not while other threads convert.
+TQ_PLATFORM_API void WINAPI TqTestSetCodePage(UINT codePage);

@@ -1,0 +1,49 @@
+#include "FrameworkStart.h"
+
+#include "MfInternal.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// MFStartup with a version of another SDK.
+constexpr HRESULT kBadStartupVersion = TQ_HR(0xC00D36E3);
+
+std::atomic<int> g_startCount{0};
+
+}  // namespace
+
+bool EnsureGStreamer() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        GError* error = nullptr;
+        ready = gst_init_check(nullptr, nullptr, &error);
+        if (error) g_error_free(error);
+    });
+    return ready;
+}
+
+// GStreamer is initialised here on first use; the answer is whether it is usable (the start
+// count does not matter: objects keep working after MFShutdown).
+bool TqMediaFrameworkStarted() { return EnsureGStreamer(); }
+
+// Counts one start of the framework, initialising GStreamer the first time. A version of
+// another SDK than ours is refused. Any thread.
+HRESULT WINAPI MFStartup(ULONG version, DWORD flags) {
+    if ((version >> 16) != MF_SDK_VERSION) return kBadStartupVersion;
+    if (!EnsureGStreamer()) return E_FAIL;
+    ++g_startCount;
+    return S_OK;
+}
+
+// Counts one stop. Without a matching start it changes nothing and answers
+// MF_E_NOT_INITIALIZED, so a second shutdown is harmless. GStreamer stays initialised. Any thread.
+HRESULT WINAPI MFShutdown() {
+    int count = g_startCount.load();
+    while (count > 0) {
+        if (g_startCount.compare_exchange_weak(count, count - 1)) return S_OK;
+    }
+    return MF_E_NOT_INITIALIZED;
+}

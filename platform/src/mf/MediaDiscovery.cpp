@@ -1,0 +1,138 @@
+#include "MediaDiscovery.h"
+
+#include "FrameworkStart.h"
+
+#include <gst/pbutils/pbutils.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr GstClockTime kDiscoveryTimeout = 5 * GST_SECOND;
+
+struct GFreeString {
+    gchar* p;
+    ~GFreeString() { g_free(p); }
+};
+
+// Checks a local file before GStreamer sees it, for the precise codes.
+HRESULT CheckLocalFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return errno == EACCES ? E_ACCESSDENIED : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode) || st.st_size == 0) return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+    if (access(path.c_str(), R_OK) != 0) return E_ACCESSDENIED;
+    return S_OK;
+}
+
+std::string TagString(const GstTagList* tags, const char* tag) {
+    gchar* value = nullptr;
+    if (!tags || !gst_tag_list_get_string(tags, tag, &value) || !value) return {};
+    GFreeString keep{value};
+    return value;
+}
+
+void AddStream(GstDiscovererStreamInfo* info, DiscoveredMedia* media) {
+    DiscoveredStream stream;
+    stream.caps = gst_discoverer_stream_info_get_caps(info);
+    const gchar* id = gst_discoverer_stream_info_get_stream_id(info);
+    stream.streamId = id ? id : "";
+    const GstTagList* tags = gst_discoverer_stream_info_get_tags(info);
+    stream.language = TagString(tags, GST_TAG_LANGUAGE_CODE);
+    stream.title = TagString(tags, GST_TAG_TITLE);
+    if (GST_IS_DISCOVERER_AUDIO_INFO(info)) {
+        auto* audio = GST_DISCOVERER_AUDIO_INFO(info);
+        stream.audio.channels = gst_discoverer_audio_info_get_channels(audio);
+        stream.audio.rate = gst_discoverer_audio_info_get_sample_rate(audio);
+        stream.audio.depth = gst_discoverer_audio_info_get_depth(audio);
+        if (stream.language.empty()) {
+            const gchar* language = gst_discoverer_audio_info_get_language(audio);
+            stream.language = language ? language : "";
+        }
+    }
+    media->streams.push_back(std::move(stream));
+}
+
+HRESULT ResultFromDiscovery(GstDiscovererResult result, const GError* error) {
+    if (result == GST_DISCOVERER_URI_INVALID) return MF_E_UNSUPPORTED_SCHEME;
+    if (error && error->domain == GST_RESOURCE_ERROR) {
+        if (error->code == GST_RESOURCE_ERROR_NOT_FOUND) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        if (error->code == GST_RESOURCE_ERROR_NOT_AUTHORIZED) return E_ACCESSDENIED;
+    }
+    return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+}
+
+}  // namespace
+
+DiscoveredMedia::~DiscoveredMedia() {
+    for (DiscoveredStream& s : streams)
+        if (s.caps) gst_caps_unref(s.caps);
+}
+
+std::string MediaUriFromText(const std::string& text, HRESULT* hr) {
+    *hr = S_OK;
+    if (text.empty()) {
+        *hr = E_INVALIDARG;
+        return {};
+    }
+    if (gst_uri_is_valid(text.c_str())) {
+        GFreeString protocol{gst_uri_get_protocol(text.c_str())};
+        // A one-letter scheme is a drive letter, not a scheme.
+        if (protocol.p && strlen(protocol.p) > 1) {
+            if (gst_uri_protocol_is_supported(GST_URI_SRC, protocol.p)) return text;
+            if (access(text.c_str(), F_OK) != 0) {
+                *hr = MF_E_UNSUPPORTED_SCHEME;
+                return {};
+            }
+        }
+    }
+    GError* error = nullptr;
+    GFreeString uri{gst_filename_to_uri(text.c_str(), &error)};
+    if (error) g_error_free(error);
+    if (!uri.p) {
+        *hr = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        return {};
+    }
+    return uri.p;
+}
+
+HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
+    if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
+    GFreeString path{g_str_has_prefix(uri.c_str(), "file:") ? g_filename_from_uri(uri.c_str(), nullptr, nullptr)
+                                                            : nullptr};
+    if (path.p) {
+        HRESULT hr = CheckLocalFile(path.p);
+        if (FAILED(hr)) return hr;
+    }
+    GError* error = nullptr;
+    GstDiscoverer* discoverer = gst_discoverer_new(kDiscoveryTimeout, &error);
+    if (!discoverer) {
+        if (error) g_error_free(error);
+        return E_FAIL;
+    }
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
+    GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
+    HRESULT hr = S_OK;
+    if (result == GST_DISCOVERER_OK) {
+        media->uri = uri;
+        GstClockTime duration = gst_discoverer_info_get_duration(info);
+        media->duration = GST_CLOCK_TIME_IS_VALID(duration) ? duration / 100 : 0;
+        media->seekable = gst_discoverer_info_get_seekable(info);
+        GList* list = gst_discoverer_info_get_stream_list(info);
+        for (GList* l = list; l; l = l->next) {
+            auto* stream = static_cast<GstDiscovererStreamInfo*>(l->data);
+            if (!GST_IS_DISCOVERER_CONTAINER_INFO(stream)) AddStream(stream, media);
+        }
+        gst_discoverer_stream_info_list_free(list);
+        if (media->streams.empty()) hr = MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+    } else {
+        hr = ResultFromDiscovery(result, error);
+    }
+    if (error) g_error_free(error);
+    if (info) g_object_unref(info);
+    g_object_unref(discoverer);
+    return hr;
+}
