@@ -5,8 +5,11 @@
 // platform's work-queue thread. FState is one byte written whole (last writer wins). The service
 // fields and the channel levels are replaced on the work-queue thread while the host uses them, so
 // they are guarded by FServiceLock: a reader takes a counted copy under the lock and uses it
-// outside. FRefCount changes only by interlocked operations. Lock order: FServiceLock is a leaf;
-// no platform call is made while it is held.
+// outside, a writer swaps the new reference in under the lock and lets the old one go outside it.
+// FRefCount changes only by interlocked operations. An open in progress holds back the Play of
+// the topology-set event until it has written stOpening (FOpenGate). Lock order: FServiceLock and
+// FOpenGate are leaves, never held together; no platform call is made while either is held
+// (taking a counted copy adds a reference, nothing more).
 #pragma once
 
 #include "../mediainfo/MfMethods.h"
@@ -49,6 +52,8 @@ struct TCaptureDevices {
 
 // The host's capture-device callback: kind, audio name, video name, player.
 typedef void(WINAPI* TCaptureDeviceCallback)(INT32 kind, LPCWSTR audioName, LPCWSTR videoName, void* player);
+
+struct TMfPlayerProbe;
 
 class TMfPlayer final : public IMFAsyncCallback {
 public:
@@ -135,8 +140,17 @@ public:
     float SlowestRate() const { return FSlowestRate.load(); }
 
 private:
+    friend struct TMfPlayerProbe;  // tests read the fields through it
+
     ~TMfPlayer();
     void SetStateAndCaption(TPlayerState state);
+    void HandleEvent(MediaEventType type, IMFMediaEvent* event);
+    HRESULT HandleClosedEvent(IMFMediaEvent* event);
+
+    // The open in progress: Play from the topology-set event waits for its end.
+    void BeginOpen();
+    void EndOpen() noexcept;
+    bool DeferPlayWhileOpening();
 
     // Counted copies of the guarded service fields, and their replacement.
     ComPtr<IMFVideoDisplayControl> VideoDisplay() const;
@@ -144,15 +158,18 @@ private:
     ComPtr<IMFRateSupport> RateSupport() const;
     ComPtr<IMFRateControl> RateControl() const;
     ComPtr<IMFMediaSession> Session() const;
+    template <class T>
+    ComPtr<T> Exchange(ComPtr<T>& field, ComPtr<T> value);
+    TFloatArray ChannelVolumes() const;
 
     // Host thread only, or written before the session delivers events for them.
     std::atomic<BOOL> FMediaLoaded{FALSE};
     std::string FFileName;
     std::atomic<UINT32> FSessionCaps{0};
     UINT64 FDuration = 0;
-    HWND FVideoWindow = nullptr;
+    std::atomic<HWND> FVideoWindow{nullptr};
     const HWND FOwnerWindow;
-    HANDLE FCloseEvent = nullptr;
+    std::atomic<HANDLE> FCloseEvent{nullptr};
     float FCurrentRate = 0.0f;
     float FRequestedRate = 0.0f;
     std::atomic<float> FSlowestRate{0.0f};
@@ -173,8 +190,22 @@ private:
     ComPtr<IMFAudioStreamVolume> FAudioVolume;
     TFloatArray FChannelVolumes;
 
+    // Guarded by FOpenGate.
+    std::mutex FOpenGate;
+    bool FOpening = false;
+    bool FPlayPending = false;
+
     // Host thread only.
     ComPtr<IMFMediaSource> FSource;
     ComPtr<IMFPresentationClock> FClock;
     TStreamContentsArray FStreams;
 };
+
+// Stores value in a guarded field and hands back the reference it replaced, which the caller
+// releases after the lock is gone.
+template <class T>
+ComPtr<T> TMfPlayer::Exchange(ComPtr<T>& field, ComPtr<T> value) {
+    std::lock_guard<std::mutex> guard(FServiceLock);
+    field.Swap(value);
+    return value;
+}

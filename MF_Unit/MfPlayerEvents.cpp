@@ -1,0 +1,118 @@
+// The session callback: each event is taken, the next one asked for, and the event handled.
+#include "MfPlayerClass.h"
+
+#include "InternalFailure.h"
+
+HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
+    try {
+        // The session of this moment: one that a reset let go of delivers into nothing.
+        ComPtr<IMFMediaSession> session = Session();
+        if (!session) return E_POINTER;
+        ComPtr<IMFMediaEvent> event;
+        HRESULT hr = session->EndGetEvent(result, event.ReleaseAndGetAddressOf());
+        if (FAILED(hr)) return hr;
+        MediaEventType type = MEUnknown;
+        hr = event->GetType(&type);
+        if (FAILED(hr)) return hr;
+        if (type == MESessionClosed) return HandleClosedEvent(event.Get());
+        hr = session->BeginGetEvent(this, nullptr);
+        if (FAILED(hr)) return hr;
+        HRESULT status = S_OK;
+        hr = event->GetStatus(&status);
+        if (FAILED(hr)) return hr;
+        if (FAILED(status)) return status;
+        try {
+            HandleEvent(type, event.Get());
+        } catch (...) {
+            // An internal failure ends the handling of this event only.
+        }
+        return hr;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+// The last event of a session: no further request. The handler writes its state and caption
+// before the close event is signalled, so a CloseSession waiting on the host's thread writes
+// stClosed after it and its caption is the one that stays.
+HRESULT TMfPlayer::HandleClosedEvent(IMFMediaEvent* event) {
+    HRESULT status = S_OK;
+    HRESULT hr = event->GetStatus(&status);
+    if (SUCCEEDED(hr) && SUCCEEDED(status)) OnSessionClosed(event);
+    SetEvent(FCloseEvent);
+    if (FAILED(hr)) return hr;
+    return FAILED(status) ? status : hr;
+}
+
+void TMfPlayer::HandleEvent(MediaEventType type, IMFMediaEvent* event) {
+    switch (type) {
+        case MESessionTopologySet:
+            if (!DeferPlayWhileOpening()) Play();
+            break;
+        case MESessionStarted:
+            OnSessionStarted(event);
+            break;
+        case MESessionEnded:
+            if (ComPtr<IMFMediaSession> session = Session()) session->Close();
+            break;
+        case MESessionCapabilitiesChanged: {
+            UINT32 caps = 0;
+            if (SUCCEEDED(event->GetUINT32(MF_EVENT_SESSIONCAPS, &caps))) FSessionCaps = caps;
+            break;
+        }
+        case MESessionTopologyStatus:
+            OnTopologyStatus(event);
+            break;
+        default:
+            break;
+    }
+}
+
+HRESULT TMfPlayer::OnSessionStarted(IMFMediaEvent* event) {
+    if (FMediaLoaded) RefreshChannelVolumes();
+    return 0;
+}
+
+HRESULT TMfPlayer::OnSessionClosed(IMFMediaEvent* event) {
+    SetState(stEmpty);
+    SetWindowTextA(FOwnerWindow, "EMPTY...");
+    // With nobody waiting the event stays signalled: the next close does not wait.
+    SetEvent(FCloseEvent);
+    return 0;
+}
+
+HRESULT TMfPlayer::OnTopologyStatus(IMFMediaEvent* event) {
+    UINT32 status = 0;
+    HRESULT hr = event->GetUINT32(MF_EVENT_TOPOLOGY_STATUS, &status);
+    if (SUCCEEDED(hr) && status == MF_TOPOSTATUS_READY) return OnTopologyReady();
+    return hr;
+}
+
+HRESULT TMfPlayer::OnTopologyReady() {
+    Exchange(FVideoDisplay, {});
+    ComPtr<IMFMediaSession> session = Session();
+    Assert(static_cast<bool>(session), "topology ready without a session");
+
+    Exchange(FAudioVolume, {});
+    ComPtr<IMFAudioStreamVolume> volume;
+    if (FAILED(MFGetService(session.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
+                            reinterpret_cast<void**>(volume.ReleaseAndGetAddressOf()))))
+        volume.Reset();
+    Exchange(FAudioVolume, volume);
+
+    ComPtr<IMFVideoDisplayControl> display;
+    if (FAILED(MFGetService(session.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                            reinterpret_cast<void**>(display.ReleaseAndGetAddressOf()))))
+        display.Reset();
+    Exchange(FVideoDisplay, display);
+    if (display) ResizeVideo();
+
+    HRESULT hr = QueryRateSupport();
+    if (SUCCEEDED(hr)) {
+        DWORD caps = 0;
+        hr = session->GetSessionCapabilities(&caps);
+        if (SUCCEEDED(hr)) FSessionCaps = caps;
+    }
+    if (FAILED(hr)) FSessionCaps = MFSESSIONCAP_START;
+    return hr;
+}

@@ -1,0 +1,92 @@
+// Transport: play, pause, the host's state requests, seeking and the position.
+#include "MfPlayerClass.h"
+
+#include "../text/DurationText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+PROPVARIANT EmptyStart() {
+    PROPVARIANT start{};
+    start.vt = VT_EMPTY;
+    return start;
+}
+
+PROPVARIANT PositionStart(UINT64 position) {
+    PROPVARIANT start{};
+    start.vt = VT_I8;
+    start.hVal = static_cast<LONGLONG>(position);
+    return start;
+}
+
+}  // namespace
+
+BOOL TMfPlayer::Play() {
+    TPlayerState state = GetState();
+    if (state == stEmpty || state == stClosed) return FALSE;
+    ComPtr<IMFMediaSession> session = Session();
+    if (!session) return FALSE;
+    PROPVARIANT start = EmptyStart();
+    if (FAILED(session->Start(&GUID_NULL, &start))) return FALSE;
+    SetStateAndCaption(stPlaying);
+    return TRUE;
+}
+
+BOOL TMfPlayer::Pause() {
+    if (GetState() != stPlaying) return FALSE;
+    ComPtr<IMFMediaSession> session = Session();
+    if (!session || FAILED(session->Pause())) return FALSE;
+    SetStateAndCaption(stPaused);
+    return TRUE;
+}
+
+BOOL TMfPlayer::SetMediaState(uint8_t request) {
+    switch (request) {
+        case stStopped: Stop(); break;
+        case stPlaying: Play(); break;
+        case stPaused: Pause(); break;
+        case stClosed: Shutdown(); break;
+        default: break;
+    }
+    return TRUE;
+}
+
+HRESULT TMfPlayer::StartAt(UINT64 position) {
+    ComPtr<IMFMediaSession> session = Session();
+    if (!session) return MF_E_INVALIDREQUEST;
+    PROPVARIANT start = PositionStart(position);
+    HRESULT hr = session->Start(&GUID_NULL, &start);
+    SetStateAndCaption(stPlaying);
+    return hr;
+}
+
+BOOL TMfPlayer::SetPosition(UINT64 position) {
+    Pause();
+    if (position > FDuration) position = FDuration;
+    StartAt(position);
+    Play();
+    return TRUE;
+}
+
+MFTIME TMfPlayer::GetPosition() {
+    if (!FClock) return 0;
+    MFTIME time = 0;
+    if (FAILED(FClock->GetTime(&time))) return 0;
+    return time;
+}
+
+void TMfPlayer::GetTimeText(INT32 selector, BYTE* buffer) {
+    UINT64 ticks = 0;
+    if (selector == 0)
+        ticks = static_cast<UINT64>(GetPosition());
+    else if (selector == 1)
+        ticks = FDuration;
+    else
+        return;
+    std::string text = TicksToTimeText(ticks, false);
+    size_t length = std::min<size_t>(text.size(), 255);
+    buffer[0] = static_cast<BYTE>(length);
+    std::memcpy(buffer + 1, text.data(), length);
+}

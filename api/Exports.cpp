@@ -1,0 +1,181 @@
+// The 24 exports: check the player, forward to one operation, return a plain result.
+#include "ExportFrame.h"
+
+#include "../include/tarquen.h"
+#include "../mediainfo/MessageTexts.h"
+#include "AboutBox.h"
+#include "LibraryMain.h"
+
+TMfPlayer* MfPlayer = nullptr;
+HWND OwnerWindow = nullptr;
+
+namespace {
+
+constexpr int32_t kTrue = -1;
+constexpr int32_t kFalse = 0;
+
+HWND ToWindow(TARQUEN_HWND window) { return reinterpret_cast<HWND>(window); }
+
+// The 8-bit arguments: only the low byte of the word is read.
+uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+
+}  // namespace
+
+TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
+    if (MfPlayer) return kFalse;
+    return RunGuarded(kFalse, [&] {
+        MfPlayer = new TMfPlayer(ToWindow(ownerWindow));
+        OwnerWindow = ToWindow(ownerWindow);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_Free() {
+    TMfPlayer* player = MfPlayer;
+    if (!player) return kTrue;
+    MfPlayer = nullptr;
+    return RunGuarded(kFalse, [&] {
+        // The library's reference goes whether or not the teardown ran through.
+        ComPtr<TMfPlayer> reference = ComPtr<TMfPlayer>::Attach(player);
+        reference->Teardown();
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_MediaLoad(TARQUEN_HWND videoWindow, const TARQUEN_WCHAR* fileName, int32_t unused) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.MediaLoad(ToWindow(videoWindow), fileName);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_MediaState(int32_t request) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.SetMediaState(LowByte(request));
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_SetVideoWindowResize() {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.ResizeVideo();
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_SetVideoAspectRatioMode(int32_t mode) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.SetVideoAspectRatioMode(static_cast<DWORD>(mode));
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_SetVolumeChannels(int32_t percent) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.SetVolumeChannels(percent);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_SetPosition(uint64_t position) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.SetPosition(position);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_SetRate(float rate) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.ChangeRate(rate);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_RepaintVideo() {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.Repaint();
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_SetPlayMode(int32_t mode) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.SetPlayMode(LowByte(mode));
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT uint8_t Tarquen_GetState() {
+    return OnPlayer<uint8_t>(stNoPlayer, 0, [&](TMfPlayer& p) { return static_cast<uint8_t>(p.GetState()); });
+}
+
+TARQUEN_EXPORT int64_t Tarquen_GetPos() {
+    return OnPlayer<int64_t>(0, 0, [&](TMfPlayer& p) { return static_cast<int64_t>(p.GetPosition()); });
+}
+
+TARQUEN_EXPORT uint64_t Tarquen_GetLength() {
+    return OnPlayer<uint64_t>(0, 0, [&](TMfPlayer& p) { return p.Duration(); });
+}
+
+TARQUEN_EXPORT void Tarquen_GetTime(uint8_t* buffer, int32_t selector) {
+    if (!buffer) return;
+    bool done = OnPlayer(false, false, [&](TMfPlayer& p) {
+        p.GetTimeText(selector, buffer);
+        return true;
+    });
+    if (!done) buffer[0] = 0;
+}
+
+TARQUEN_EXPORT uint32_t Tarquen_GetSoundChannels() {
+    return OnPlayer<uint32_t>(0, 0, [&](TMfPlayer& p) { return p.ChannelCount(); });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_GetCurrentFrame(TARQUEN_BSTR fileName) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.SaveCurrentFrame(fileName);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_GetEnumerateCaptureDevices(int32_t kind, TarquenCaptureDeviceCallback callback) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.EnumerateCaptureDevices(kind, callback);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT float Tarquen_GetMaxPlayRate() {
+    return OnPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.FastestRate() : 0.0f; });
+}
+
+TARQUEN_EXPORT float Tarquen_GetMinPlayRate() {
+    return OnPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.SlowestRate() : 0.0f; });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_ShowAboutBox() {
+    return RunGuarded<int32_t>(-1, [&] {
+        return static_cast<int32_t>(
+            DialogBoxParamW(LibraryInstance(), MAKEINTRESOURCEW(kAboutDialogId), OwnerWindow, AboutDialogProc, 0));
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_SetVideoWindow(TARQUEN_HWND window, int32_t preset) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.SetWindowSizePreset(ToWindow(window), preset);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT int32_t Tarquen_GetMediaInfo(TARQUEN_BSTR* slots) {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        p.GetMediaInfo(slots);
+        return kTrue;
+    });
+}
+
+TARQUEN_EXPORT void Tarquen_SetMsgBoxTextLang(int32_t language) {
+    RunGuarded(false, [&] {
+        LoadMessageTexts(language);
+        return true;
+    });
+}
