@@ -1,0 +1,112 @@
+// The dialog template reader on hand-built templates. The reader is pure and not exported, so
+// its source is compiled into this test.
+#include "platform/src/user/x11/DialogTemplate.cpp"
+
+#include "TemplateBytes.h"
+
+#include <gtest/gtest.h>
+
+using tq::x11::DialogControl;
+using tq::x11::DialogTemplate;
+using tq::x11::ParseDialogTemplate;
+using namespace tqtest;
+
+namespace {
+
+DialogTemplate Parsed(const std::vector<uint8_t>& bytes) {
+    DialogTemplate out;
+    EXPECT_TRUE(ParseDialogTemplate(bytes.data(), bytes.size(), out));
+    return out;
+}
+
+TEST(DialogTemplate, ReadsTheHeaderOfTheAboutBox) {
+    DialogTemplate d = Parsed(TemplateBytes(AboutLikeDialog()));
+    EXPECT_EQ(d.style, 0x80C808C0u);
+    EXPECT_EQ(d.exStyle, 0u);
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 0);
+    EXPECT_EQ(d.cx, 206);
+    EXPECT_EQ(d.cy, 55);
+    EXPECT_TRUE(d.menu.Empty());
+    EXPECT_TRUE(d.windowClass.Empty());
+    EXPECT_EQ(d.title, u"About Tarquen");
+    EXPECT_EQ(d.pointSize, 9);
+    EXPECT_EQ(d.typeface, u"MS Shell Dlg");
+    ASSERT_EQ(d.controls.size(), 4u);
+}
+
+TEST(DialogTemplate, ReadsEveryControlFieldAfterAlignment) {
+    // Titles of odd and even lengths move the following control off and on 4-byte boundaries.
+    DialogSpec spec = AboutLikeDialog();
+    DialogTemplate d = Parsed(TemplateBytes(spec));
+    ASSERT_EQ(d.controls.size(), spec.controls.size());
+    for (size_t i = 0; i < spec.controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ControlSpec& want = spec.controls[i];
+        const DialogControl& got = d.controls[i];
+        EXPECT_EQ(got.style, want.style);
+        EXPECT_EQ(got.exStyle, 0u);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.cx, want.cx);
+        EXPECT_EQ(got.cy, want.cy);
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_TRUE(got.IsClass(want.classAtom));
+        EXPECT_EQ(got.title.isOrdinal, want.titleOrdinal != 0);
+        if (want.titleOrdinal)
+            EXPECT_EQ(got.title.ordinal, want.titleOrdinal);
+        else
+            EXPECT_EQ(got.title.text, want.title);
+        EXPECT_TRUE(got.creationData.empty());
+    }
+}
+
+TEST(DialogTemplate, ReadsNamedMenuClassAndTextClassWithoutFont) {
+    Bytes b;
+    b.Dword(0x80C00000).Dword(0x20).Word(1).Word(5).Word(6).Word(70).Word(30);
+    b.Ordinal(7).Text(u"MyClass").Text(u"T");  // no DS_SETFONT: no font fields
+    b.Align(4).Dword(0x50000000).Dword(4).Word(1).Word(2).Word(3).Word(4).Word(77);
+    b.Text(u"BUTTON").Text(u"&Go").Word(2).Word(0xBEEF);
+    DialogTemplate d = Parsed(b.data);
+    EXPECT_EQ(d.exStyle, 0x20u);
+    EXPECT_TRUE(d.menu.isOrdinal);
+    EXPECT_EQ(d.menu.ordinal, 7);
+    EXPECT_EQ(d.windowClass.text, u"MyClass");
+    EXPECT_EQ(d.pointSize, 0);
+    EXPECT_TRUE(d.typeface.empty());
+    ASSERT_EQ(d.controls.size(), 1u);
+    EXPECT_EQ(d.controls[0].exStyle, 4u);
+    EXPECT_EQ(d.controls[0].id, 77);
+    EXPECT_FALSE(d.controls[0].windowClass.isOrdinal);
+    EXPECT_EQ(d.controls[0].windowClass.text, u"BUTTON");
+    EXPECT_EQ(d.controls[0].title.text, u"&Go");
+    EXPECT_EQ(d.controls[0].creationData, (std::vector<BYTE>{0xEF, 0xBE}));
+}
+
+TEST(DialogTemplate, NegativeCoordinatesStaySigned) {
+    DialogSpec spec = AboutLikeDialog();
+    spec.x = -10;
+    spec.controls[1].y = -3;
+    DialogTemplate d = Parsed(TemplateBytes(spec));
+    EXPECT_EQ(d.x, -10);
+    EXPECT_EQ(d.controls[1].y, -3);
+}
+
+TEST(DialogTemplate, EveryCutShortTemplateIsRefused) {
+    std::vector<uint8_t> bytes = TemplateBytes(AboutLikeDialog());
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        DialogTemplate out;
+        EXPECT_FALSE(ParseDialogTemplate(bytes.data(), n, out)) << "cut to " << n << " of " << bytes.size();
+    }
+}
+
+TEST(DialogTemplate, RefusesExtendedTemplatesAndNull) {
+    Bytes b;
+    b.Word(1).Word(0xFFFF).Dword(0).Dword(0).Dword(0x80C808C0).Word(0).Word(0).Word(0).Word(10).Word(10);
+    b.Word(0).Word(0).Word(0);
+    DialogTemplate out;
+    EXPECT_FALSE(ParseDialogTemplate(b.data.data(), b.data.size(), out));
+    EXPECT_FALSE(ParseDialogTemplate(nullptr, 100, out));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Builds the bytes of classic dialog templates and of .res files holding them, for the tests of
+// this folder: the fields go in one by one, so a test can also cut or bend a template.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tqtest {
+
+class Bytes {
+public:
+    Bytes& Word(uint16_t v) {
+        data.push_back(static_cast<uint8_t>(v));
+        data.push_back(static_cast<uint8_t>(v >> 8));
+        return *this;
+    }
+    Bytes& Dword(uint32_t v) { return Word(static_cast<uint16_t>(v)).Word(static_cast<uint16_t>(v >> 16)); }
+    Bytes& Text(const std::u16string& s) {
+        for (char16_t c : s) Word(c);
+        return Word(0);
+    }
+    Bytes& Ordinal(uint16_t v) { return Word(0xFFFF).Word(v); }
+    Bytes& Align(size_t n) {
+        while (data.size() % n) data.push_back(0);
+        return *this;
+    }
+    Bytes& Append(const std::vector<uint8_t>& more) {
+        data.insert(data.end(), more.begin(), more.end());
+        return *this;
+    }
+    std::vector<uint8_t> data;
+};
+
+struct ControlSpec {
+    uint32_t style;
+    int16_t x, y, cx, cy;
+    uint16_t id;
+    uint16_t classAtom;   // 0x0080 button, 0x0082 static
+    std::u16string title;  // used when titleOrdinal is 0
+    uint16_t titleOrdinal = 0;
+};
+
+struct DialogSpec {
+    uint32_t style = 0x80C808C0;  // popup, caption, system menu, centred, modal frame, font
+    int16_t x = 0, y = 0, cx = 206, cy = 55;
+    std::u16string title = u"About Tarquen";
+    uint16_t pointSize = 9;
+    std::u16string face = u"MS Shell Dlg";
+    std::vector<ControlSpec> controls;
+};
+
+// The About box of the library: an icon control, two lines of text and the default OK button.
+inline DialogSpec AboutLikeDialog(const std::u16string& title = u"About Tarquen") {
+    DialogSpec d;
+    d.title = title;
+    d.controls = {
+        {0x50000003, 11, 17, 21, 20, 0xFFFF, 0x0082, u"", 20081},
+        {0x50020080, 40, 10, 106, 8, 0xFFFF, 0x0082, u"Tarquen - Version 0.1"},
+        {0x50020000, 40, 34, 134, 8, 0xFFFF, 0x0082, u"Made by the Tarquen engineers"},
+        {0x50038001, 159, 7, 40, 14, 1, 0x0080, u"OK"},
+    };
+    return d;
+}
+
+inline std::vector<uint8_t> TemplateBytes(const DialogSpec& d) {
+    Bytes b;
+    b.Dword(d.style).Dword(0).Word(static_cast<uint16_t>(d.controls.size()));
+    b.Word(static_cast<uint16_t>(d.x)).Word(static_cast<uint16_t>(d.y));
+    b.Word(static_cast<uint16_t>(d.cx)).Word(static_cast<uint16_t>(d.cy));
+    b.Word(0).Word(0).Text(d.title);
+    if (d.style & 0x40) b.Word(d.pointSize).Text(d.face);
+    for (const ControlSpec& c : d.controls) {
+        b.Align(4).Dword(c.style).Dword(0);
+        b.Word(static_cast<uint16_t>(c.x)).Word(static_cast<uint16_t>(c.y));
+        b.Word(static_cast<uint16_t>(c.cx)).Word(static_cast<uint16_t>(c.cy)).Word(c.id);
+        b.Ordinal(c.classAtom);
+        if (c.titleOrdinal)
+            b.Ordinal(c.titleOrdinal);
+        else
+            b.Text(c.title);
+        b.Word(0);
+    }
+    return b.data;
+}
+
+// A .res file: the empty leading entry, then one entry per (type, id, data), each header and
+// data padded to 4 bytes, language neutral.
+struct ResourceSpec {
+    uint16_t type;
+    uint16_t id;
+    std::vector<uint8_t> data;
+};
+inline std::vector<uint8_t> ResBytes(const std::vector<ResourceSpec>& resources) {
+    Bytes b;
+    b.Dword(0).Dword(32).Ordinal(0).Ordinal(0).Dword(0).Word(0).Word(0).Dword(0).Dword(0);
+    for (const ResourceSpec& r : resources) {
+        b.Dword(static_cast<uint32_t>(r.data.size())).Dword(32).Ordinal(r.type).Ordinal(r.id);
+        b.Dword(0).Word(0x1030).Word(0).Dword(0).Dword(0);
+        b.Append(r.data).Align(4);
+    }
+    return b.data;
+}
+
+}  // namespace tqtest
