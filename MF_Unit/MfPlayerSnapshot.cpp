@@ -3,6 +3,7 @@
 #include "InternalFailure.h"
 #include "MfPlayerClass.h"
 
+#include "mediainfo/FrameSnapshot.h"
 #include "mediainfo/TaskMemory.h"
 #include "text/TextConvert.h"
 
@@ -79,13 +80,17 @@ bool WriteBitmapFile(const std::string& name, const TPicture& picture) {
 }  // namespace
 
 void TMfPlayer::SaveCurrentFrame(BSTR fileName) {
+    ComPtr<IMFVideoDisplayControl> display = VideoDisplay();  // a counted copy: the event thread may replace it
+    SaveDisplayImage(display.Get(), fileName);
+}
+
+void SaveDisplayImage(IMFVideoDisplayControl* display, BSTR fileName) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
     BYTE* dib = nullptr;
     DWORD dibBytes = 0;
     LONGLONG timeStamp = 0;
 
-    ComPtr<IMFVideoDisplayControl> display = VideoDisplay();
     HRESULT hr = S_OK;
     if (display) hr = display->GetCurrentImage(&header, &dib, &dibBytes, &timeStamp);
     TTaskMemPtr<BYTE> image(dib);

@@ -1,0 +1,146 @@
+// The value forms of the report: ratios, file sizes, flags and the file name of a path.
+#include "MediaInfoTesting.h"
+
+#include "mediainfo/MediaInfoReport.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct TRatioCase {
+    UINT32 Numerator, Denominator;
+    const char* Text;
+};
+
+TEST(ValueFormsTest, RatiosInTheGeneralFormWithFourDigits) {
+    const TRatioCase cases[] = {
+        {30000, 1001, "29.97"},       {25, 1, "25"},
+        {24000, 1001, "23.98"},       {16, 11, "1.455"},
+        {5, 10000, "0.0005"},         {1000, 1, "1000"},
+        {123456, 1, "1.235E05"},      {1234, 100000000, "1.234E-05"},
+        {99997, 10, "1E04"},          {0, 7, "0"},
+        {1, 1, "1"},                  {2, 3, "0.6667"},
+        {12345, 10000, "1.235"},      // a fifth digit of 5 rounds up as written
+        {1, 10000, "0.0001"},         // the smallest fixed value
+        {99995, 1000000000, "0.0001"},  // rounds up into the fixed range
+        {9999, 100000000, "9.999E-05"}, {1, 100000, "1E-05"},
+        {99994, 10, "9999"},          {10000, 1, "1E04"},
+        {4294967295u, 1, "4.295E09"}, {1, 4294967295u, "2.328E-10"},
+        {4, 3, "1.333"},              {40, 33, "1.212"},
+    };
+    for (const TRatioCase& c : cases)
+        EXPECT_EQ(c.Text, RatioText(c.Numerator, c.Denominator)) << c.Numerator << "/" << c.Denominator;
+}
+
+TEST(ValueFormsTest, ZeroDenominatorsAreWrittenWithoutDividing) {
+    EXPECT_EQ("INF", RatioText(30, 0));
+    EXPECT_EQ("-NAN", RatioText(0, 0));
+}
+
+TEST(ValueFormsTest, TheLocalesDecimalSeparatorIsUsed) {
+    // A locale with a comma is not always installed; the C.UTF-8 one has a point.
+    const char* comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!comma) comma = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    if (!comma) {
+        std::setlocale(LC_NUMERIC, "C");
+        EXPECT_EQ(".", DecimalSeparator());
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    EXPECT_EQ(",", DecimalSeparator());
+    EXPECT_EQ("29,97", RatioText(30000, 1001));
+    EXPECT_EQ("1,235E05", RatioText(123456, 1));
+    EXPECT_EQ("1,00 MB", FileSizeText(1048577));
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+struct TSizeCase {
+    UINT64 Size;
+    const char* Text;
+};
+
+const TSizeCase kSizes[] = {
+    {0, "0 Byte"},
+    {1, "1 Byte"},
+    {1024, "1024 Byte"},
+    {1025, "1 KB"},
+    {1536, "2 KB"},  // a half to the even neighbour
+    {2560, "2 KB"},
+    {2561, "3 KB"},
+    {3584, "4 KB"},
+    {1048576, "1024 KB"},
+    {1048577, "1.00 MB"},
+    {1073741824ull, "1024.00 MB"},
+    {1073741825ull, "1.00 GB"},
+    {5368709120ull, "5.00 GB"},
+    {1099511627776ull, "1024.00 GB"},
+    {1099511627777ull, "1.00 TB"},
+    {3ull * 1099511627776ull / 2, "1.50 TB"},
+};
+
+TEST(ValueFormsTest, FileSizeTexts) {
+    for (const TSizeCase& c : kSizes) EXPECT_EQ(c.Text, FileSizeText(c.Size)) << c.Size;
+}
+
+// Sparse files of the table's sizes, looked up by name as the report does.
+TEST(ValueFormsTest, FileSizesOfRealFilesFoundByName) {
+    char dir[] = "/tmp/tq-sizes-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    for (const TSizeCase& c : kSizes) {
+        const std::string name = std::string(dir) + "/f" + std::to_string(c.Size);
+        FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fclose(f);
+        if (truncate(name.c_str(), static_cast<off_t>(c.Size)) != 0) {
+            unlink(name.c_str());
+            continue;  // a file system without room for the sparse size
+        }
+        EXPECT_EQ(c.Text, FormatFileSize(name)) << c.Size;
+        unlink(name.c_str());
+    }
+    EXPECT_EQ("0 Byte", FormatFileSize(std::string(dir) + "/missing.mp4"));
+    EXPECT_EQ("0 Byte", FormatFileSize("not a path at all"));
+    rmdir(dir);
+}
+
+TEST(ValueFormsTest, BoolTexts) {
+    EXPECT_EQ("True", BoolToText(TRUE));
+    EXPECT_EQ("True", BoolToText(-1));
+    EXPECT_EQ("False", BoolToText(FALSE));
+}
+
+struct TPathCase {
+    UINT CodePage;
+    std::string Path;
+    std::string Name;
+};
+
+TEST(ValueFormsTest, LastPathComponent) {
+    const TPathCase cases[] = {
+        {65001, "C:\\media\\clip.mp4", "clip.mp4"},
+        {65001, "clip.mp4", "clip.mp4"},
+        {65001, "C:clip.mp4", "clip.mp4"},
+        {65001, "/home/user/clip.mp4", "/home/user/clip.mp4"},  // forward slashes do not split
+        {65001, "C:\\media\\", ""},
+        {65001, "", ""},
+        // 0x81 0x5C is one character in the double-byte code pages: its trail is no separator.
+        {936, "D:\\\x81\x5C.mp4", "\x81\x5C.mp4"},
+        {950, "D:\\\x81\x5C.mp4", "\x81\x5C.mp4"},
+        {949, "D:\\\x81\x5C.mp4", "\x81\x5C.mp4"},
+        {932, "D:\\\x95\x5C.mp4", "\x95\x5C.mp4"},
+        {65001, "D:\\\x81\x5C.mp4", ".mp4"},
+        {1252, "D:\\\x81\x5C.mp4", ".mp4"},
+        // Shift-JIS has no lead bytes between 0xA0 and 0xDF (half-width katakana).
+        {932, "D:\\\xB1\x5C.mp4", ".mp4"},
+        // A real separator after a whole double-byte character still splits.
+        {936, "\xB1\xED\\clip.mp4", "clip.mp4"},
+        // A lead byte at the very end has no trail byte.
+        {936, "dir\\a\x81", "a\x81"},
+    };
+    for (const TPathCase& c : cases)
+        EXPECT_EQ(c.Name, LastPathComponent(c.Path, c.CodePage)) << c.CodePage << " " << c.Path;
+}
+
+}  // namespace
