@@ -1,0 +1,78 @@
+// The media session: plays one topology at a time through a pipeline owned by its command
+// thread (SessionPlayback). Requests are checked here against what was requested before, then
+// queued; their answers come back as events, in order. It is also the rate control service.
+//
+// Rates: a seekable, non-live medium plays forward from 0.125 to 4.0, and with thinning up to
+// 8.0 when it has video; anything else plays at 1.0 only. Reverse play is not supported.
+//
+// Requests in a wrong state: Start, Pause, Stop, SetRate without a topology, or any request
+// after Close but another Close or ClearTopologies, fail with MF_E_INVALIDREQUEST; Pause
+// while not started with MF_E_INVALID_STATE_TRANSITION. After Shutdown everything answers
+// MF_E_SHUTDOWN.
+//
+// Thread safety: any thread, callbacks included. No lock is held while calling out.
+#pragma once
+
+#include "../ComObject.h"
+#include "EventQueue.h"
+#include "SessionPlayback.h"
+#include "SessionShared.h"
+
+#include <memory>
+#include <mutex>
+
+class PresentationClock;
+
+class MediaSession final
+    : public ComObject<IMFMediaSession, IMFGetService, IMFRateSupport, IMFRateControl> {
+public:
+    MediaSession();
+    ~MediaSession() override;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+
+    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override;
+    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override;
+    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override;
+    HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
+                                         const PROPVARIANT* value) override;
+
+    HRESULT STDMETHODCALLTYPE SetTopology(DWORD flags, IMFTopology* topology) override;
+    HRESULT STDMETHODCALLTYPE ClearTopologies() override;
+    HRESULT STDMETHODCALLTYPE Start(const GUID* timeFormat, const PROPVARIANT* startPosition) override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE Close() override;
+    HRESULT STDMETHODCALLTYPE Shutdown() override;
+    HRESULT STDMETHODCALLTYPE GetClock(IMFClock** clock) override;
+    HRESULT STDMETHODCALLTYPE GetSessionCapabilities(DWORD* caps) override;
+    HRESULT STDMETHODCALLTYPE GetFullTopology(DWORD flags, TOPOID id, IMFTopology** topology) override;
+
+    HRESULT STDMETHODCALLTYPE GetService(REFGUID service, REFIID riid, LPVOID* ppv) override;
+
+    HRESULT STDMETHODCALLTYPE GetSlowestRate(MFRATE_DIRECTION direction, BOOL thin, float* rate) override;
+    HRESULT STDMETHODCALLTYPE GetFastestRate(MFRATE_DIRECTION direction, BOOL thin, float* rate) override;
+    HRESULT STDMETHODCALLTYPE IsRateSupported(BOOL thin, float rate, float* nearestSupportedRate) override;
+    HRESULT STDMETHODCALLTYPE SetRate(BOOL thin, float rate) override;
+    HRESULT STDMETHODCALLTYPE GetRate(BOOL* thin, float* rate) override;
+
+private:
+    enum class Requested { NoTopology, Stopped, Started, Paused, Closed };
+
+    // Checks the request against the requested state (under mutex_), moves it to next, and
+    // posts the command. allowed says which states accept it.
+    HRESULT Request(SessionPlayback::Request request, bool (*allowed)(Requested), Requested next);
+    HRESULT RateRange(MFRATE_DIRECTION direction, BOOL thin, float* slowest, float* fastest);
+    HRESULT RendererService(ITqRenderer* renderer, REFIID riid, LPVOID* ppv);
+
+    // Immutable after construction.
+    const std::shared_ptr<SessionShared> shared_;
+    const std::shared_ptr<EventQueue> events_;
+    ComPtr<PresentationClock> clock_;
+
+    // Guarded by mutex_.
+    std::mutex mutex_;
+    std::shared_ptr<SessionPlayback> playback_;  // null after Shutdown
+    Requested requested_ = Requested::NoTopology;
+    ComPtr<IMFTopology> topology_;
+};

@@ -1,0 +1,142 @@
+#include "SessionPipeline.h"
+
+#include <mfapi.h>
+
+namespace {
+
+// playbin's flags (GstPlayFlags): video, audio. Text and visualisation stay off.
+constexpr guint kPlayFlagVideo = 0x1;
+constexpr guint kPlayFlagAudio = 0x2;
+
+// The renderer behind an output node: its object is an activation object (what the player
+// makes) or a renderer itself.
+HRESULT RendererOf(IMFTopologyNode* output, ComPtr<ITqRenderer>* renderer) {
+    ComPtr<IUnknown> object;
+    HRESULT hr = output->GetObject(object.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) return hr;
+    if (!object) return MF_E_TOPO_UNSUPPORTED;
+    if (SUCCEEDED(object.As(IID_ITqRenderer, renderer))) return S_OK;
+    ComPtr<IMFActivate> activate;
+    hr = object.As(IID_IMFActivate, &activate);
+    if (FAILED(hr)) return MF_E_TOPO_UNSUPPORTED;
+    return activate->ActivateObject(IID_ITqRenderer, reinterpret_cast<void**>(renderer->ReleaseAndGetAddressOf()));
+}
+
+// One source node and the renderer it is connected to, stored in out.
+HRESULT AddBranch(IMFTopologyNode* node, SessionPipeline* out) {
+    ComPtr<ITqMediaSourceInternal> source;
+    HRESULT hr = node->GetUnknown(MF_TOPONODE_SOURCE, IID_ITqMediaSourceInternal,
+                                  reinterpret_cast<void**>(source.GetAddressOf()));
+    ComPtr<ITqStreamInternal> stream;
+    if (SUCCEEDED(hr))
+        hr = node->GetUnknown(MF_TOPONODE_STREAM_DESCRIPTOR, IID_ITqStreamInternal,
+                              reinterpret_cast<void**>(stream.GetAddressOf()));
+    if (FAILED(hr)) return MF_E_TOPO_UNSUPPORTED;
+    if (out->source && out->source.Get() != source.Get()) return MF_E_TOPO_UNSUPPORTED;
+    out->source = source;
+
+    ComPtr<IMFTopologyNode> output;
+    DWORD input = 0;
+    hr = node->GetOutput(0, output.GetAddressOf(), &input);
+    if (FAILED(hr) || !output) return MF_E_TOPO_UNSUPPORTED;
+    ComPtr<ITqRenderer> renderer;
+    hr = RendererOf(output.Get(), &renderer);
+    if (FAILED(hr)) return hr;
+
+    GUID major = stream->MajorType();
+    if (major == MFMediaType_Audio && !out->audio) {
+        out->audio = renderer;
+        out->audioIndex = stream->IndexWithinType();
+    } else if (major == MFMediaType_Video && !out->video) {
+        out->video = renderer;
+        out->videoIndex = stream->IndexWithinType();
+    } else {
+        return MF_E_TOPO_UNSUPPORTED;
+    }
+    return S_OK;
+}
+
+HRESULT ReadTopology(IMFTopology* topology, SessionPipeline* out) {
+    WORD count = 0;
+    HRESULT hr = topology->GetNodeCount(&count);
+    for (WORD i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        ComPtr<IMFTopologyNode> node;
+        hr = topology->GetNode(i, node.GetAddressOf());
+        MF_TOPOLOGY_TYPE type = MF_TOPOLOGY_MAX;
+        if (SUCCEEDED(hr)) hr = node->GetNodeType(&type);
+        if (SUCCEEDED(hr) && type == MF_TOPOLOGY_SOURCESTREAM_NODE) hr = AddBranch(node.Get(), out);
+    }
+    if (SUCCEEDED(hr) && !out->source) hr = MF_E_TOPO_UNSUPPORTED;
+    return hr;
+}
+
+HRESULT BuildPlaybin(SessionPipeline* out) {
+    std::string uri = out->source->Uri();
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin) return MF_E_TOPO_CODEC_NOT_FOUND;
+    out->pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
+    guint flags = 0;
+    if (out->audio) flags |= kPlayFlagAudio;
+    if (out->video) flags |= kPlayFlagVideo;
+    g_object_set(playbin, "uri", uri.c_str(), "flags", flags, nullptr);
+    if (out->audio) g_object_set(playbin, "audio-sink", out->audio->SinkElement(), nullptr);
+    if (out->video) g_object_set(playbin, "video-sink", out->video->SinkElement(), nullptr);
+    out->playbin = true;
+    return S_OK;
+}
+
+// Streaming thread (decodebin's pad-added): links a decoded pad to the renderer of its kind.
+// Only pads are linked here; nothing waits on the host.
+void OnDevicePadAdded(GstElement*, GstPad* pad, gpointer data) {
+    auto* sinks = static_cast<GstElement**>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    GstElement* sink = g_str_has_prefix(name, "audio/") ? sinks[0] : g_str_has_prefix(name, "video/") ? sinks[1] : nullptr;
+    gst_caps_unref(caps);
+    if (!sink) return;
+    GstPad* target = gst_element_get_static_pad(sink, "sink");
+    if (target && !gst_pad_is_linked(target)) gst_pad_link(pad, target);
+    if (target) gst_object_unref(target);
+}
+
+HRESULT BuildDevicePipeline(SessionPipeline* out) {
+    GstElement* device = out->source->CreateDeviceElement();
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    if (!device || !decode) {
+        if (device) gst_object_unref(gst_object_ref_sink(device));
+        if (decode) gst_object_unref(gst_object_ref_sink(decode));
+        return MF_E_TOPO_CODEC_NOT_FOUND;
+    }
+    out->pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
+    gst_bin_add_many(GST_BIN(out->pipeline), device, decode, nullptr);
+    auto* sinks = g_new0(GstElement*, 2);
+    if (out->audio) sinks[0] = out->audio->SinkElement();
+    if (out->video) sinks[1] = out->video->SinkElement();
+    for (GstElement* sink : {sinks[0], sinks[1]})
+        if (sink) gst_bin_add(GST_BIN(out->pipeline), sink);
+    // The sinks live as long as the pipeline that holds them, and so does decodebin.
+    g_signal_connect_data(decode, "pad-added", G_CALLBACK(OnDevicePadAdded), sinks,
+                          [](gpointer data, GClosure*) { g_free(data); }, GConnectFlags(0));
+    if (!gst_element_link(device, decode)) return MF_E_TOPO_UNSUPPORTED;
+    return S_OK;
+}
+
+}  // namespace
+
+SessionPipeline::~SessionPipeline() {
+    if (pipeline) {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+}
+
+HRESULT SessionPipeline::Build(IMFTopology* topology, SessionPipeline* out) {
+    if (!topology) return E_POINTER;
+    HRESULT hr = ReadTopology(topology, out);
+    if (FAILED(hr)) return hr;
+    if (out->source->IsShutDown()) return MF_E_SHUTDOWN;
+    for (const ComPtr<ITqRenderer>* r : {&out->audio, &out->video})
+        if (*r && !(*r)->SinkElement()) return MF_E_TOPO_UNSUPPORTED;
+    return out->source->Uri().empty() ? BuildDevicePipeline(out) : BuildPlaybin(out);
+}
