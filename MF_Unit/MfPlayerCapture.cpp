@@ -76,6 +76,14 @@ HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback ca
 }
 
 HRESULT TMfPlayer::OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber) {
+    // The session's topology-set event holds its Play back until this open has written its state.
+    // It ends on every way out, so that a held-back Play runs.
+    struct TOpenEnd {
+        TMfPlayer* Player;
+        ~TOpenEnd() { Player->EndOpen(); }
+    };
+    BeginOpen();
+    TOpenEnd openEnd{this};
     FVideoWindow = videoWindow;
     Reset();
     if (deviceNumber != 0) throw EInternalFailure("no capture device of that number");
@@ -119,9 +127,7 @@ HRESULT TMfPlayer::OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber) {
         Reset();
         throw EInternalFailure("the capture device cannot be opened");
     }
-    // The session may already have set the topology and started playing: only a player still
-    // waiting for that is reported as opening.
-    if (GetState() == stReady) SetStateAndCaption(stOpening);
+    SetStateAndCaption(stOpening);
     return hr;
 }
 
