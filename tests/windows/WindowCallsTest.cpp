@@ -4,6 +4,7 @@
 
 #include "XTestHelpers.h"
 
+#include <tq_testing.h>
 #include <windows.h>
 
 #include <X11/Xlib.h>
@@ -87,15 +88,31 @@ TEST_F(WindowCalls, AnsiCaptionsRoundTrip) {
     }
 }
 
-TEST_F(WindowCalls, ChineseCaptionInUtf8CodePage) {
-    if (GetACP() != CP_UTF8) GTEST_SKIP() << "process code page is " << GetACP();
+struct CodePageCase {
+    UINT codePage;
+    const char* ansi;  // the caption in that code page
+    const char* utf8;  // what the X properties carry
+};
+
+TEST_F(WindowCalls, AnsiCaptionsFollowTheProcessCodePage) {
+    const CodePageCase cases[] = {
+        {936, "\xb2\xa5\xb7\xc5\xd6\xd0...", "\xe6\x92\xad\xe6\x94\xbe\xe4\xb8\xad..."},
+        {CP_UTF8, "\xe6\x92\xad\xe6\x94\xbe\xe4\xb8\xad...", "\xe6\x92\xad\xe6\x94\xbe\xe4\xb8\xad..."},
+        {28591, "Caf\xe9", "Caf\xc3\xa9"},
+    };
     Window w = Make(100, 50);
-    const char* text = "\xe6\x92\xad\xe6\x94\xbe\xe4\xb8\xad...";
-    ASSERT_TRUE(SetWindowTextA(AsHwnd(w), text));
-    EXPECT_EQ(NetWmName(X(), w), text);
-    char buffer[64] = {};
-    EXPECT_EQ(GetWindowTextA(AsHwnd(w), buffer, sizeof buffer), static_cast<int>(strlen(text)));
-    EXPECT_STREQ(buffer, text);
+    for (const CodePageCase& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        TqTestSetCodePage(c.codePage);
+        ASSERT_EQ(GetACP(), c.codePage);
+        ASSERT_TRUE(SetWindowTextA(AsHwnd(w), c.ansi));
+        EXPECT_EQ(NetWmName(X(), w), c.utf8);
+        EXPECT_EQ(WmName(X(), w), c.utf8);
+        char buffer[64] = {};
+        EXPECT_EQ(GetWindowTextA(AsHwnd(w), buffer, sizeof buffer), static_cast<int>(strlen(c.ansi)));
+        EXPECT_STREQ(buffer, c.ansi);
+    }
+    TqTestSetCodePage(0);
 }
 
 TEST_F(WindowCalls, GetWindowTextTruncatesAndReadsPlainWmName) {

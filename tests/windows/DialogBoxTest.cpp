@@ -1,0 +1,341 @@
+// Modal dialog boxes on a real X server: made from a template resource, drawn, placed, and closed
+// by the inputs a user gives them, with the dialog procedure seeing the messages a dialog
+// procedure sees.
+#include <gtest/gtest.h>
+
+#include "TemplateBytes.h"
+#include "XTestHelpers.h"
+
+#include <tq_loader.h>
+#include <windows.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace tqtest;
+
+namespace {
+
+constexpr WORD kDialogId = 20082;
+constexpr int kWaitMs = 5000;
+const std::u16string kTitle = u"About Tarquen";
+
+struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    HWND dialog;
+};
+
+// What the procedure saw, for the test thread to wait on. One box at a time per process.
+class Recorder {
+public:
+    void Add(const Message& m) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        messages_.push_back(m);
+        changed_.notify_all();
+    }
+    // Waits until a message matching (message, wParam) was seen; true when it was.
+    bool WaitFor(UINT message, WPARAM wParam) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
+            for (const Message& m : messages_)
+                if (m.message == message && m.wParam == wParam) return true;
+            return false;
+        });
+    }
+    std::vector<Message> Messages() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Message> messages_;
+};
+
+Recorder* g_recorder = nullptr;
+
+// Behaves as the library's About box procedure does, and records every message.
+INT_PTR CALLBACK AboutLikeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_recorder->Add(Message{message, wParam, lParam, dialog});
+    switch (message) {
+        case WM_INITDIALOG:
+            return -1;
+        case WM_CLOSE:
+            EndDialog(dialog, 1);
+            return -1;
+        case WM_COMMAND:
+            if (wParam != 1) return 0;
+            EndDialog(dialog, 1);
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+INT_PTR CALLBACK EndsAtOnceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_recorder->Add(Message{message, wParam, lParam, dialog});
+    if (message == WM_INITDIALOG) EndDialog(dialog, 7);
+    return 0;
+}
+
+class DialogBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x_.get()) GTEST_SKIP() << "no X display";
+        g_recorder = &recorder_;
+        res_ = ResBytes({{5, kDialogId, TemplateBytes(AboutLikeDialog(kTitle))}});
+        TqRegisterModuleResources(Module(), res_.data(), res_.size());
+    }
+    void TearDown() override {
+        if (!x_.get()) return;
+        if (running_.valid() && running_.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) {
+            ADD_FAILURE() << "the box never closed";
+            for (const Message& m : recorder_.Messages()) EndDialog(m.dialog, -2);
+        }
+        if (running_.valid()) running_.wait();
+        TqUnregisterModuleResources(Module());
+        g_recorder = nullptr;
+    }
+    static HMODULE Module() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x5a5a0000)); }
+
+    // Runs the box on a thread of its own, as a host's thread would.
+    void Start(HWND owner = nullptr, DLGPROC proc = AboutLikeProc, WORD id = kDialogId) {
+        running_ = std::async(std::launch::async, [=] {
+            return DialogBoxParamW(Module(), MAKEINTRESOURCEW(id), owner, proc, 42);
+        });
+    }
+    // The box's window once it is shown and painted (text pixels inside the first text control).
+    Window Shown() {
+        Window w = FindWindowByTitle(x_.get(), "About Tarquen", kWaitMs);
+        if (w == None) return None;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Pixels p = Grab(x_.get(), w);
+            if (p.width > 0 && p.AnyDiffers(p.At(0, 0), 0, 0, p.width, p.height)) return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return None;
+    }
+    INT_PTR Result() {
+        EXPECT_EQ(running_.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
+        return running_.get();
+    }
+    bool StillOpen() { return running_.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; }
+
+    TestDisplay x_;
+    Recorder recorder_;
+    std::vector<uint8_t> res_;
+    std::future<INT_PTR> running_;
+};
+
+// Pixels of a rectangle in dialog units of a box of 206 x 55 units shown at width x height.
+struct UnitScale {
+    int width, height;
+    int X(int du) const { return du * width / 206; }
+    int Y(int du) const { return du * height / 55; }
+};
+
+TEST_F(DialogBoxes, InitDialogComesFirstWithTheParameterAndTheBoxHandle) {
+    Start();
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    std::vector<Message> seen = recorder_.Messages();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].message, WM_INITDIALOG);
+    EXPECT_EQ(seen[0].lParam, 42);
+    EXPECT_EQ(AsWindow(seen[0].dialog), w);
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+    EXPECT_TRUE(WaitUntilGone(x_.get(), w, kWaitMs));
+}
+
+TEST_F(DialogBoxes, DrawsTextsAndTheButtonAndLeavesTheIconEmpty) {
+    Start();
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    Pixels p = Grab(x_.get(), w);
+    UnitScale u{p.width, p.height};
+    uint32_t background = p.At(1, 1);
+    EXPECT_TRUE(p.AnyDiffers(background, u.X(40), u.Y(10), u.X(106), u.Y(8))) << "version line";
+    EXPECT_TRUE(p.AnyDiffers(background, u.X(40), u.Y(34), u.X(134), u.Y(8))) << "notice line";
+    EXPECT_TRUE(p.AnyDiffers(background, u.X(159), u.Y(7), u.X(40), u.Y(14))) << "OK button";
+    EXPECT_FALSE(p.AnyDiffers(background, u.X(11), u.Y(17), u.X(21), u.Y(20))) << "icon area";
+    EXPECT_FALSE(p.AnyDiffers(background, 0, u.Y(45), p.width, p.height - u.Y(45))) << "below the controls";
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+}
+
+struct CloseCase {
+    const char* name;
+    void (*act)(Display*, Window);
+    UINT message;  // what the procedure must have seen
+    WPARAM wParam;
+};
+
+void PressEnter(Display* x, Window) { SendKey(x, XK_Return); }
+void PressKeypadEnter(Display* x, Window) { SendKey(x, XK_KP_Enter); }
+void PressAltF4(Display* x, Window) { SendKey(x, XK_F4, {XK_Alt_L}); }
+void AskToClose(Display* x, Window w) { SendDeleteWindow(x, w); }
+void ClickOk(Display* x, Window w) {
+    Geometry g = RootGeometry(x, w);
+    UnitScale u{g.width, g.height};
+    ClickAt(x, w, u.X(159 + 20), u.Y(7 + 7));
+}
+
+TEST_F(DialogBoxes, EachWayOfClosingEndsTheBoxWithOne) {
+    const CloseCase cases[] = {
+        {"Enter", PressEnter, WM_COMMAND, 1},
+        {"keypad Enter", PressKeypadEnter, WM_COMMAND, 1},
+        {"click on OK", ClickOk, WM_COMMAND, 1},
+        {"close request", AskToClose, WM_CLOSE, 0},
+        {"Alt+F4", PressAltF4, WM_CLOSE, 0},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        g_recorder = &recorder;
+        Start();
+        Window w = Shown();
+        ASSERT_NE(w, None);
+        c.act(x_.get(), w);
+        EXPECT_TRUE(recorder.WaitFor(c.message, c.wParam));
+        EXPECT_EQ(Result(), 1);
+        EXPECT_TRUE(WaitUntilGone(x_.get(), w, kWaitMs));
+        g_recorder = &recorder_;
+    }
+}
+
+TEST_F(DialogBoxes, EscapeSendsCancelAndLeavesTheBoxOpen) {
+    Start();
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    SendKey(x_.get(), XK_Escape);
+    ASSERT_TRUE(recorder_.WaitFor(WM_COMMAND, IDCANCEL));
+    // The box handled the key before it saw the command: anything that would close it is done.
+    EXPECT_TRUE(StillOpen());
+    EXPECT_TRUE(WaitUntilViewable(x_.get(), w, kWaitMs));
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+}
+
+TEST_F(DialogBoxes, APressOutsideTheButtonIsNoClick) {
+    Start();
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    ClickAt(x_.get(), w, 2, 2);
+    SendKey(x_.get(), XK_Escape);  // a marker: the click, had it counted, came before it
+    ASSERT_TRUE(recorder_.WaitFor(WM_COMMAND, IDCANCEL));
+    for (const Message& m : recorder_.Messages()) EXPECT_FALSE(m.message == WM_COMMAND && m.wParam == 1);
+    EXPECT_TRUE(StillOpen());
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+}
+
+TEST_F(DialogBoxes, WithoutOwnerTheBoxIsCentredOnTheScreen) {
+    Start();
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    Geometry g = RootGeometry(x_.get(), w);
+    int screenW = DisplayWidth(x_.get(), DefaultScreen(x_.get()));
+    int screenH = DisplayHeight(x_.get(), DefaultScreen(x_.get()));
+    EXPECT_NEAR(g.x + g.width / 2, screenW / 2, 1);
+    EXPECT_NEAR(g.y + g.height / 2, screenH / 2, 1);
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+}
+
+TEST_F(DialogBoxes, WithOwnerTheBoxIsCentredOverItAndNamesItAsOwner) {
+    Window owner = MakeWindow(x_.get(), 500, 400, true, 60, 80);
+    Start(AsHwnd(owner));
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    Geometry g = RootGeometry(x_.get(), w);
+    EXPECT_NEAR(g.x + g.width / 2, 60 + 250, 1);
+    EXPECT_NEAR(g.y + g.height / 2, 80 + 200, 1);
+    Window transientFor = None;
+    EXPECT_TRUE(XGetTransientForHint(x_.get(), w, &transientFor));
+    EXPECT_EQ(transientFor, owner);
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+    XDestroyWindow(x_.get(), owner);
+    XSync(x_.get(), False);
+}
+
+TEST_F(DialogBoxes, ADestroyedOwnerGivesZeroAndNoBox) {
+    Window owner = MakeWindow(x_.get(), 50, 50, false);
+    XDestroyWindow(x_.get(), owner);
+    XSync(x_.get(), False);
+    Start(AsHwnd(owner));
+    EXPECT_EQ(Result(), 0);
+    EXPECT_TRUE(recorder_.Messages().empty());
+}
+
+TEST_F(DialogBoxes, AMissingTemplateGivesMinusOne) {
+    Start(nullptr, AboutLikeProc, 999);
+    EXPECT_EQ(Result(), -1);
+    EXPECT_TRUE(recorder_.Messages().empty());
+}
+
+TEST_F(DialogBoxes, EndDialogDuringInitReturnsItsResult) {
+    Start(nullptr, EndsAtOnceProc);
+    EXPECT_EQ(Result(), 7);
+    std::vector<Message> seen = recorder_.Messages();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, WM_INITDIALOG);
+    // The box is gone with its call: ending it again fails.
+    SetLastError(0);
+    EXPECT_FALSE(EndDialog(seen[0].dialog, 1));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(DialogBoxes, EndDialogFromAnotherThread) {
+    Start();
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    ASSERT_TRUE(EndDialog(AsHwnd(w), 5));
+    EXPECT_EQ(Result(), 5);
+}
+
+TEST_F(DialogBoxes, EndDialogOnAPlainWindowFails) {
+    Window plain = MakeWindow(x_.get(), 20, 20, false);
+    SetLastError(0);
+    EXPECT_FALSE(EndDialog(AsHwnd(plain), 1));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    XDestroyWindow(x_.get(), plain);
+}
+
+// The box's loop dispatches the thread's messages: a timer set on that thread keeps ticking.
+Recorder* g_ticks = nullptr;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { g_ticks->Add(Message{WM_TIMER, 0, 0, nullptr}); }
+
+INT_PTR CALLBACK TimerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG && !SetTimer(nullptr, 0, 20, CountTick))
+        g_recorder->Add(Message{WM_NULL, 0, 0, dialog});  // no timer: the test skips
+    return AboutLikeProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(DialogBoxes, TheThreadsTimersTickWhileTheBoxIsOpen) {
+    Recorder ticks;
+    g_ticks = &ticks;
+    Start(nullptr, TimerProc);
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    bool noTimer = false;
+    for (const Message& m : recorder_.Messages()) noTimer |= m.message == WM_NULL;
+    if (!noTimer) EXPECT_TRUE(ticks.WaitFor(WM_TIMER, 0));
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+    if (noTimer) GTEST_SKIP() << "SetTimer is not available";
+}
+
+}  // namespace
