@@ -15,3 +15,10 @@ TQ_PLATFORM_API void WINAPI TqTestRegisterVirtualDevices(int cameras, int microp
 // Makes GetACP report `codePage` for the whole process (0 returns to the one derived from the
 // locale). Call it between conversions, not while other threads convert.
 TQ_PLATFORM_API void WINAPI TqTestSetCodePage(UINT codePage);
+
+// --- Media types -----------------------------------------------------------------------------
+// The media type the framework builds for caps given as a GStreamer caps string (for example
+// "audio/mpeg, mpegversion=(int)4, channels=(int)2, rate=(int)48000"). E_INVALIDARG when the
+// string does not parse. Any thread; the caller owns the returned reference.
+struct IMFMediaType;
+TQ_PLATFORM_API HRESULT WINAPI TqTestMediaTypeFromCaps(const char* caps, IMFMediaType** type);

@@ -1,4 +1,8 @@
+#include <tq_testing.h>
+
 #include "CapsToMediaType.h"
+
+#include "FrameworkStart.h"
 
 #include "MediaType.h"
 
@@ -188,4 +192,21 @@ ComPtr<IMFMediaType> MediaTypeFromCaps(const GstCaps* caps, const AudioStreamFac
     else
         SetKind(type->Attributes(), TqMediaType_Other, true);
     return ComPtr<IMFMediaType>(type.Get());
+}
+
+// Test hook: the media type of a caps string.
+HRESULT WINAPI TqTestMediaTypeFromCaps(const char* caps, IMFMediaType** type) {
+    if (!caps || !type) return E_POINTER;
+    *type = nullptr;
+    if (!EnsureGStreamer()) return E_FAIL;
+    GstCaps* parsed = gst_caps_from_string(caps);
+    if (!parsed) return E_INVALIDARG;
+    try {
+        *type = MediaTypeFromCaps(parsed).Detach();
+    } catch (...) {
+        gst_caps_unref(parsed);
+        return E_OUTOFMEMORY;
+    }
+    gst_caps_unref(parsed);
+    return S_OK;
 }

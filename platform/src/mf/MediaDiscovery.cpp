@@ -56,6 +56,46 @@ void AddStream(GstDiscovererStreamInfo* info, DiscoveredMedia* media) {
     media->streams.push_back(std::move(stream));
 }
 
+bool HasNextStage(GstDiscovererStreamInfo* info) {
+    GstDiscovererStreamInfo* next = gst_discoverer_stream_info_get_next(info);
+    if (next) gst_discoverer_stream_info_unref(next);
+    return next != nullptr;
+}
+
+// Containers of raw audio whose stream discovery reports by the container's caps.
+bool IsRawAudioContainer(const GstCaps* caps) {
+    static const char* const kNames[] = {"audio/x-wav", "audio/x-aiff", "audio/x-w64", "audio/x-rf64",
+                                         "audio/x-au", "audio/x-voc", "audio/x-ircam", "audio/x-nist"};
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return false;
+    const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    for (const char* n : kNames)
+        if (g_str_equal(name, n)) return true;
+    return false;
+}
+
+// The raw caps a parser gives for such a container, by prerolling it into a fake sink; null
+// when that fails within the discovery time-out.
+GstCaps* ProbeRawAudioCaps(const std::string& uri) {
+    gchar* description = g_strdup_printf("uridecodebin uri=\"%s\" caps=audio/x-raw ! fakesink name=sink", uri.c_str());
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description, &error);
+    g_free(description);
+    if (error) g_error_free(error);
+    if (!pipeline) return nullptr;
+    GstCaps* caps = nullptr;
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    if (gst_element_get_state(pipeline, nullptr, nullptr, kDiscoveryTimeout) == GST_STATE_CHANGE_SUCCESS) {
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+        GstPad* pad = sink ? gst_element_get_static_pad(sink, "sink") : nullptr;
+        if (pad) caps = gst_pad_get_current_caps(pad);
+        if (pad) gst_object_unref(pad);
+        if (sink) gst_object_unref(sink);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return caps;
+}
+
 HRESULT ResultFromDiscovery(GstDiscovererResult result, const GError* error) {
     if (result == GST_DISCOVERER_URI_INVALID) return MF_E_UNSUPPORTED_SCHEME;
     if (error && error->domain == GST_RESOURCE_ERROR) {
@@ -124,10 +164,19 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
         GList* list = gst_discoverer_info_get_stream_list(info);
         for (GList* l = list; l; l = l->next) {
             auto* stream = static_cast<GstDiscovererStreamInfo*>(l->data);
-            if (!GST_IS_DISCOVERER_CONTAINER_INFO(stream)) AddStream(stream, media);
+            // Only the last stage of each stream: a tag wrapper or parser stage has a next one.
+            if (!GST_IS_DISCOVERER_CONTAINER_INFO(stream) && !HasNextStage(stream))
+                AddStream(stream, media);
         }
         gst_discoverer_stream_info_list_free(list);
         if (media->streams.empty()) hr = MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+        for (DiscoveredStream& stream : media->streams) {
+            if (!IsRawAudioContainer(stream.caps)) continue;
+            if (GstCaps* raw = ProbeRawAudioCaps(uri)) {
+                gst_caps_unref(stream.caps);
+                stream.caps = raw;
+            }
+        }
     } else {
         hr = ResultFromDiscovery(result, error);
     }

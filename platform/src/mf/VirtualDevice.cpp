@@ -17,8 +17,10 @@ const char* const kMicrophoneCaps = "audio/x-raw,format=S16LE,layout=interleaved
 GstElement* CreateElement(GstDevice* device, const gchar* name) {
     auto* self = reinterpret_cast<TqVirtualDevice*>(device);
     std::string description = self->camera
-                                  ? std::string("videotestsrc is-live=true pattern=smpte100 ! ") + kCameraCaps
-                                  : std::string("audiotestsrc is-live=true wave=sine freq=440 ! ") + kMicrophoneCaps;
+                                  ? std::string("videotestsrc is-live=true pattern=smpte100 ! capsfilter caps=\"") +
+                                        kCameraCaps + "\""
+                                  : std::string("audiotestsrc is-live=true wave=sine freq=440 ! capsfilter caps=\"") +
+                                        kMicrophoneCaps + "\"";
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     if (error) g_error_free(error);

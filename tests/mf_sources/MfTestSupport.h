@@ -1,0 +1,90 @@
+// Helpers of the media framework source tests: result-code checks that report the caller's
+// line, UTF-16 text, fixtures, and a watch on GStreamer's error log.
+#pragma once
+
+#include <ComPtr.h>
+#include <mfapi.h>
+#include <tq_testing.h>
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+inline std::string HrText(HRESULT hr) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+    return buf;
+}
+#define EXPECT_HR(expected, expr) EXPECT_EQ(HrText(expected), HrText(expr)) << #expr
+#define ASSERT_HR(expected, expr) ASSERT_EQ(HrText(expected), HrText(expr)) << #expr
+
+inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+inline std::string GuidText(const GUID& g) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return buf;
+}
+
+// The reference count of an object, read without changing it.
+inline ULONG RefCount(IUnknown* p) {
+    p->AddRef();
+    return p->Release();
+}
+
+inline std::string Fixture(const std::string& name) {
+    const char* dir = std::getenv("TQ_FIXTURES");
+    return std::string(dir ? dir : "/tmp/tqfx") + "/" + name;
+}
+
+// A string attribute as UTF-8 ASCII (what the tests compare); "<missing>" when absent.
+inline std::string StringAttribute(IMFAttributes* a, REFGUID key) {
+    LPWSTR text = nullptr;
+    UINT32 length = 0;
+    if (FAILED(a->GetAllocatedString(key, &text, &length))) return "<missing>";
+    std::string r(text, text + length);
+    CoTaskMemFree(text);
+    return r;
+}
+
+// Collects the messages GStreamer logs at ERROR level while it lives.
+class GstErrorWatch {
+public:
+    GstErrorWatch() {
+        gst_init(nullptr, nullptr);
+        gst_debug_add_log_function(&GstErrorWatch::Log, this, nullptr);
+        if (gst_debug_get_default_threshold() < GST_LEVEL_ERROR) gst_debug_set_default_threshold(GST_LEVEL_ERROR);
+    }
+    ~GstErrorWatch() { gst_debug_remove_log_function_by_data(this); }
+    std::vector<std::string> Errors() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return errors_;
+    }
+
+private:
+    static void Log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
+                    GstDebugMessage* message, gpointer data) {
+        if (level != GST_LEVEL_ERROR) return;
+        // wavparse asks typefinding whether PCM data is DTS; the miss is logged as an error.
+        if (std::strstr(gst_debug_message_get(message), "Failed to typefind for caps: audio/x-dts")) return;
+        auto* self = static_cast<GstErrorWatch*>(data);
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->errors_.push_back(std::string(gst_debug_category_get_name(category)) + ": " +
+                                gst_debug_message_get(message));
+    }
+    std::mutex mutex_;
+    std::vector<std::string> errors_;
+};
+
+#define EXPECT_NO_GST_ERRORS(watch)                                      \
+    do {                                                                 \
+        auto errors_ = (watch).Errors();                                 \
+        EXPECT_TRUE(errors_.empty()) << "first: " << errors_.front();    \
+    } while (0)
