@@ -271,6 +271,40 @@ TEST_F(DialogBoxes, WithOwnerTheBoxIsCentredOverItAndNamesItAsOwner) {
     XSync(x_.get(), False);
 }
 
+// The first button press the test's connection got on window, waiting up to kWaitMs.
+bool NextPress(Display* x, Window window, XButtonEvent& press) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(x, window, ButtonPress, &event)) {
+            press = event.xbutton;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(DialogBoxes, TheOwnerGetsNoClicksWhileTheBoxIsOpen) {
+    Window owner = MakeWindow(x_.get(), 500, 400, true, 60, 80);
+    XSelectInput(x_.get(), owner, ButtonPressMask);
+    XSync(x_.get(), False);
+    Start(AsHwnd(owner));
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    ClickAt(x_.get(), owner, 10, 10);  // beside the box, on the owner
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+    ClickAt(x_.get(), owner, 20, 30);
+    // The first press the owner gets is the one after the box closed.
+    XButtonEvent press{};
+    ASSERT_TRUE(NextPress(x_.get(), owner, press));
+    EXPECT_EQ(press.x, 20);
+    EXPECT_EQ(press.y, 30);
+    XDestroyWindow(x_.get(), owner);
+    XSync(x_.get(), False);
+}
+
 TEST_F(DialogBoxes, ADestroyedOwnerGivesZeroAndNoBox) {
     Window owner = MakeWindow(x_.get(), 50, 50, false);
     XDestroyWindow(x_.get(), owner);

@@ -36,9 +36,13 @@ DialogBox::~DialogBox() {
     }
     DisplayLock lock;
     Display* display = SharedDisplay();
-    if (!display) return;
+    if (!display) {
+        painter_.release();  // its font and GC went with the connection; freeing them would touch it
+        return;
+    }
     Trapped([&] {
         painter_.reset();
+        if (blocker_ != None) XDestroyWindow(display, blocker_);
         if (window_ != None) XDestroyWindow(display, window_);
     });
     // What the server still sent for the window would stay in the shared queue for good.
@@ -64,6 +68,7 @@ INT_PTR DialogBox::Run(const DialogTemplate& dialog, Window owner, DLGPROC proc,
         DisplayLock lock;
         Display* display = SharedDisplay();
         if (!display || !Trapped([&] { XMapRaised(display, box.window_); })) return -1;
+        box.BlockOwnerLocked(display);
     }
     return box.Loop();
 }
@@ -118,6 +123,22 @@ void DialogBox::SetPropertiesLocked(Display* display) {
     wm.flags = InputHint;
     wm.input = True;
     XSetWMHints(display, window_, &wm);
+}
+
+// The owner is disabled while the box is open: an input-only window over all of it keeps the
+// pointer's events from reaching it (they do not propagate past the cover), and the keyboard's
+// focus is on the box. Its drawing is untouched.
+void DialogBox::BlockOwnerLocked(Display* display) {
+    if (owner_ == None) return;
+    XSetWindowAttributes attributes{};
+    attributes.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask |
+                                       KeyPressMask | KeyReleaseMask;
+    Trapped([&] {
+        // As large as a window can be, so that the owner stays covered when it grows.
+        blocker_ = XCreateWindow(display, owner_, 0, 0, 0x7FFF, 0x7FFF, 0, 0, InputOnly, CopyFromParent,
+                                 CWDontPropagate, &attributes);
+        XMapRaised(display, blocker_);
+    });
 }
 
 // DS_CENTER: centred over the owner, or on the screen without one. Otherwise the template's

@@ -29,6 +29,7 @@ private:
     DialogBox(const DialogTemplate& dialog, Window owner, DLGPROC proc);
     bool CreateLocked(Display* display);
     void SetPropertiesLocked(Display* display);
+    void BlockOwnerLocked(Display* display);
     void PlaceLocked(Display* display, int& x, int& y) const;
     INT_PTR Loop();
     void WaitForWork(int fd);
@@ -49,6 +50,7 @@ private:
     DLGPROC proc_;
     // Belong to the thread that runs the box.
     Window window_ = None;
+    Window blocker_ = None;  // over the owner while the box is open: the owner gets no pointer input
     std::unique_ptr<DialogPainter> painter_;
     Atom deleteWindow_ = None;
     Atom protocols_ = None;
