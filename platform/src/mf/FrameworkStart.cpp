@@ -25,9 +25,9 @@ bool EnsureGStreamer() {
     return ready;
 }
 
-// GStreamer is initialised here on first use; the answer is whether it is usable (the start
-// count does not matter: objects keep working after MFShutdown).
-bool TqMediaFrameworkStarted() { return EnsureGStreamer(); }
+// True while MFStartup calls outnumber MFShutdown calls (GStreamer is then initialised). Objects
+// made earlier keep working after the count drops to 0; this only gates making new ones.
+bool TqMediaFrameworkStarted() { return g_startCount.load() > 0 && EnsureGStreamer(); }
 
 // Counts one start of the framework, initialising GStreamer the first time. A version of
 // another SDK than ours is refused. Any thread.

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr GstClockTime kDiscoveryTimeout = 5 * GST_SECOND;
+constexpr GstClockTime kDiscoveryTimeout = 10 * GST_SECOND;
 
 struct GFreeString {
     gchar* p;
