@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 
@@ -128,6 +129,21 @@ TEST_F(WindowCalls, GetWindowTextTruncatesAndReadsPlainWmName) {
     char one[1] = {'x'};
     EXPECT_EQ(GetWindowTextA(AsHwnd(w), one, 1), 0);
     EXPECT_EQ(one[0], '\0');
+}
+
+TEST_F(WindowCalls, GetWindowTextReadsCompoundTextWmName) {
+    Window w = Make(100, 50);
+    char* list[] = {const_cast<char*>("\xe6\x92\xad\xe6\x94\xbe")};
+    XTextProperty prop{};
+    ASSERT_EQ(Xutf8TextListToTextProperty(X(), list, 1, XCompoundTextStyle, &prop), Success);
+    XSetWMName(X(), w, &prop);
+    XFree(prop.value);
+    XSync(X(), False);
+    TqTestSetCodePage(936);
+    char buffer[16] = {};
+    EXPECT_EQ(GetWindowTextA(AsHwnd(w), buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "\xb2\xa5\xb7\xc5");
+    TqTestSetCodePage(0);
 }
 
 TEST_F(WindowCalls, ClientRectIsTheWindowSize) {

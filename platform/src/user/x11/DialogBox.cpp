@@ -1,3 +1,4 @@
+// Locks: g_boxesMutex and the DisplayLock are never held together.
 #include "user/x11/DialogBox.h"
 
 #include "user/x11/WindowText.h"
