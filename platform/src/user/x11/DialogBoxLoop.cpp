@@ -17,6 +17,12 @@ namespace tq {
 bool WaitForThreadMessageOrFd(int fd, DWORD timeoutMs) __attribute__((weak));
 }  // namespace tq
 
+// FIXME: weak until the thread queue is in every build; then call these directly.
+#pragma weak PeekMessageW
+#pragma weak TranslateMessage
+#pragma weak DispatchMessageW
+#pragma weak PostQuitMessage
+
 namespace tq::x11 {
 
 namespace {
@@ -69,6 +75,7 @@ void DialogBox::WaitForWork(int fd) {
 // back for the thread's own loop. False when the box ends.
 bool DialogBox::PumpThreadMessages() {
     MSG msg{};
+    if (!PeekMessageW) return !ended_;
     while (!ended_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
