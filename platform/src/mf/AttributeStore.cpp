@@ -259,15 +259,15 @@ HRESULT AttributeStore::GetString(REFGUID key, LPWSTR value, UINT32 size, UINT32
 }
 
 HRESULT AttributeStore::GetAllocatedString(REFGUID key, LPWSTR* value, UINT32* length) {
-    if (!value || !length) return E_POINTER;
+    if (!value) return E_POINTER;  // the length is optional
     *value = nullptr;
-    *length = 0;
+    if (length) *length = 0;
     std::u16string s;
     HRESULT hr = GetTyped(key, &s);
     if (FAILED(hr)) return hr;
     *value = TaskString(s);
     if (!*value) return E_OUTOFMEMORY;
-    *length = static_cast<UINT32>(s.size());
+    if (length) *length = static_cast<UINT32>(s.size());
     return S_OK;
 }
 
