@@ -366,7 +366,9 @@ TEST_F(DialogBoxes, TheThreadsTimersTickWhileTheBoxIsOpen) {
     ASSERT_NE(w, None);
     bool noTimer = false;
     for (const Message& m : recorder_.Messages()) noTimer |= m.message == WM_NULL;
-    if (!noTimer) EXPECT_TRUE(ticks.WaitFor(WM_TIMER, 0));
+    if (!noTimer) {
+        EXPECT_TRUE(ticks.WaitFor(WM_TIMER, 0));
+    }
     SendKey(x_.get(), XK_Return);
     EXPECT_EQ(Result(), 1);
     if (noTimer) GTEST_SKIP() << "SetTimer is not available";
