@@ -1,0 +1,312 @@
+#include "SessionTestSupport.h"
+
+#include <evr.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+std::string HrText(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+std::string FixturePath(const char* name) {
+    const char* dir = std::getenv("TQ_FIXTURES");
+    return std::string(dir && *dir ? dir : "/tmp/tqfx") + "/" + name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// EventRecorder
+
+EventRecorder::EventRecorder(IMFMediaEventGenerator* generator) : generator_(generator) {}
+
+HRESULT EventRecorder::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IMFAsyncCallback) return E_NOINTERFACE;
+    AddRef();
+    *ppv = static_cast<IMFAsyncCallback*>(this);
+    return S_OK;
+}
+
+ULONG EventRecorder::AddRef() { return InterlockedIncrement(&refs_); }
+
+ULONG EventRecorder::Release() {
+    LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT EventRecorder::Begin() { return generator_->BeginGetEvent(this, nullptr); }
+
+namespace {
+SeenEvent Describe(IMFMediaEvent* event) {
+    SeenEvent seen;
+    event->GetType(&seen.type);
+    event->GetStatus(&seen.status);
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    if (SUCCEEDED(event->GetValue(&value))) {
+        seen.valueType = value.vt;
+        if (value.vt == VT_I8) seen.valueI8 = value.hVal;
+        if (value.vt == VT_UNKNOWN) seen.valueUnknown = ComPtr<IUnknown>(value.punkVal);
+        PropVariantClear(&value);
+    }
+    event->GetUINT32(MF_EVENT_TOPOLOGY_STATUS, &seen.topologyStatus);
+    event->GetUINT32(MF_EVENT_SESSIONCAPS, &seen.sessionCaps);
+    seen.thread = std::this_thread::get_id();
+    seen.when = std::chrono::steady_clock::now();
+    return seen;
+}
+}  // namespace
+
+HRESULT EventRecorder::Invoke(IMFAsyncResult* result) {
+    ComPtr<IMFMediaEvent> event;
+    HRESULT hr = generator_->EndGetEvent(result, event.GetAddressOf());
+    std::function<void(const SeenEvent&)> hook;
+    SeenEvent seen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++invokes_;
+        if (FAILED(hr)) lastEnd_ = hr;
+        hook = hook_;
+    }
+    if (SUCCEEDED(hr)) {
+        seen = Describe(event.Get());
+        if (seen.type != MESessionClosed) generator_->BeginGetEvent(this, nullptr);
+        if (hook) hook(seen);
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(seen);
+    }
+    changed_.notify_all();
+    return hr;
+}
+
+int EventRecorder::WaitFor(MediaEventType type, std::chrono::milliseconds timeout, size_t from) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    int found = -1;
+    changed_.wait_for(lock, timeout, [&] {
+        for (size_t i = from; i < events_.size(); ++i)
+            if (events_[i].type == type) {
+                found = static_cast<int>(i);
+                return true;
+            }
+        return false;
+    });
+    return found;
+}
+
+bool EventRecorder::WaitForCount(size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
+}
+
+std::vector<SeenEvent> EventRecorder::Events() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+}
+
+HRESULT EventRecorder::LastEndResult() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastEnd_;
+}
+
+int EventRecorder::InvokeCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return invokes_;
+}
+
+void EventRecorder::SetHook(std::function<void(const SeenEvent&)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fake renderer
+
+namespace {
+
+class FakeRenderer final : public ITqRenderer {
+public:
+    FakeRenderer(bool video, bool failing) : video_(video) {
+        GstElement* bin = gst_bin_new(nullptr);
+        GstElement* convert = gst_element_factory_make(failing ? "identity" : video ? "videoconvert" : "audioconvert", nullptr);
+        if (failing) g_object_set(convert, "error-after", 5, nullptr);
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(sink, "sync", TRUE, nullptr);
+        gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
+        gst_element_link(convert, sink);
+        GstPad* pad = gst_element_get_static_pad(convert, "sink");
+        gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+        gst_object_unref(pad);
+        bin_ = GST_ELEMENT(gst_object_ref_sink(bin));
+    }
+    ~FakeRenderer() { gst_object_unref(bin_); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        bool known = riid == IID_IUnknown || riid == IID_ITqRenderer ||
+                     riid == (video_ ? IID_IMFVideoDisplayControl : IID_IMFAudioStreamVolume);
+        if (!known) return E_NOINTERFACE;
+        // Identity only: the tests compare pointers and never call through the service.
+        AddRef();
+        *ppv = static_cast<ITqRenderer*>(this);
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return left;
+    }
+    GstElement* SinkElement() override { return bin_; }
+    void Detach() override {}
+
+private:
+    const bool video_;
+    LONG volatile refs_ = 1;
+    GstElement* bin_;
+};
+
+HRESULT RendererFor(IMFStreamDescriptor* stream, RendererKind kind, ComPtr<IUnknown>* renderer) {
+    ComPtr<IMFMediaTypeHandler> handler;
+    HRESULT hr = stream->GetMediaTypeHandler(handler.GetAddressOf());
+    GUID major = GUID_NULL;
+    if (SUCCEEDED(hr)) hr = handler->GetMajorType(&major);
+    if (FAILED(hr)) return hr;
+    bool video = major == MFMediaType_Video;
+    if (!video && major != MFMediaType_Audio) return E_FAIL;
+    if (kind != RendererKind::Real) {
+        ComPtr<ITqRenderer> fake;
+        hr = MakeFakeRenderer(video, kind == RendererKind::FailingFake, fake.GetAddressOf());
+        *renderer = ComPtr<IUnknown>(fake.Get());
+        return hr;
+    }
+    ComPtr<IMFActivate> activate;
+    hr = video ? MFCreateVideoRendererActivate(nullptr, activate.GetAddressOf())
+               : MFCreateAudioRendererActivate(activate.GetAddressOf());
+    *renderer = ComPtr<IUnknown>(activate.Get());
+    return hr;
+}
+
+HRESULT AddBranch(const OpenedMedia& media, DWORD index, RendererKind kind) {
+    BOOL selected = FALSE;
+    ComPtr<IMFStreamDescriptor> stream;
+    HRESULT hr = media.descriptor->GetStreamDescriptorByIndex(index, &selected, stream.GetAddressOf());
+    if (FAILED(hr) || !selected) return hr;
+    ComPtr<IUnknown> renderer;
+    ComPtr<IMFTopologyNode> source, output;
+    hr = MFCreateTopologyNode(MF_TOPOLOGY_SOURCESTREAM_NODE, source.GetAddressOf());
+    if (SUCCEEDED(hr)) hr = source->SetUnknown(MF_TOPONODE_SOURCE, media.source.Get());
+    if (SUCCEEDED(hr)) hr = source->SetUnknown(MF_TOPONODE_PRESENTATION_DESCRIPTOR, media.descriptor.Get());
+    if (SUCCEEDED(hr)) hr = source->SetUnknown(MF_TOPONODE_STREAM_DESCRIPTOR, stream.Get());
+    if (SUCCEEDED(hr)) hr = media.topology->AddNode(source.Get());
+    if (SUCCEEDED(hr)) hr = RendererFor(stream.Get(), kind, &renderer);
+    if (SUCCEEDED(hr)) hr = MFCreateTopologyNode(MF_TOPOLOGY_OUTPUT_NODE, output.GetAddressOf());
+    if (SUCCEEDED(hr)) hr = output->SetObject(renderer.Get());
+    if (SUCCEEDED(hr)) hr = output->SetUINT32(MF_TOPONODE_STREAMID, 0);
+    if (SUCCEEDED(hr)) hr = media.topology->AddNode(output.Get());
+    if (SUCCEEDED(hr)) hr = source->ConnectOutput(0, output.Get(), 0);
+    return hr;
+}
+
+}  // namespace
+
+HRESULT MakeFakeRenderer(bool video, bool failing, ITqRenderer** renderer) {
+    *renderer = new FakeRenderer(video, failing);
+    return S_OK;
+}
+
+HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out) {
+    std::u16string url(path.begin(), path.end());
+    ComPtr<IMFSourceResolver> resolver;
+    HRESULT hr = MFCreateSourceResolver(resolver.GetAddressOf());
+    MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
+    ComPtr<IUnknown> object;
+    if (SUCCEEDED(hr))
+        hr = resolver->CreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf());
+    if (SUCCEEDED(hr)) hr = object.As(IID_IMFMediaSource, &out->source);
+    if (SUCCEEDED(hr)) hr = out->source->CreatePresentationDescriptor(out->descriptor.GetAddressOf());
+    if (SUCCEEDED(hr)) hr = MFCreateTopology(out->topology.GetAddressOf());
+    DWORD count = 0;
+    if (SUCCEEDED(hr)) hr = out->descriptor->GetStreamDescriptorCount(&count);
+    for (DWORD i = 0; SUCCEEDED(hr) && i < count; ++i) hr = AddBranch(*out, i, kind);
+    return hr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GstErrorWatch
+
+GstErrorWatch::GstErrorWatch() { gst_debug_add_log_function(&GstErrorWatch::Log, this, nullptr); }
+
+GstErrorWatch::~GstErrorWatch() { gst_debug_remove_log_function_by_data(this); }
+
+void GstErrorWatch::Log(GstDebugCategory* category, GstDebugLevel level, const gchar* file, const gchar*, gint line,
+                        GObject*, GstDebugMessage* message, gpointer self) {
+    if (level != GST_LEVEL_ERROR) return;
+    auto* me = static_cast<GstErrorWatch*>(self);
+    std::lock_guard<std::mutex> lock(me->mutex_);
+    me->errors_.push_back(std::string(gst_debug_category_get_name(category)) + " " + file + ":" +
+                          std::to_string(line) + " " + gst_debug_message_get(message));
+}
+
+std::vector<std::string> GstErrorWatch::Errors() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return errors_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SessionTest
+
+void SessionTest::SetUp() {
+    ASSERT_OK(MFStartup(MF_VERSION, MFSTARTUP_FULL));
+    if (gst_debug_get_default_threshold() < GST_LEVEL_ERROR) gst_debug_set_default_threshold(GST_LEVEL_ERROR);
+    watch_ = std::make_unique<GstErrorWatch>();
+    ASSERT_OK(MFCreateMediaSession(nullptr, session_.GetAddressOf()));
+    recorder_ = ComPtr<EventRecorder>::Attach(new EventRecorder(session_.Get()));
+    ASSERT_OK(recorder_->Begin());
+}
+
+void SessionTest::TearDown() {
+    if (session_) session_->Shutdown();
+    if (media_.source) media_.source->Shutdown();
+    if (watch_ && !expectGstErrors_) {
+        for (const std::string& error : watch_->Errors()) ADD_FAILURE() << "GStreamer error: " << error;
+    }
+    watch_.reset();
+    MFShutdown();
+}
+
+void SessionTest::LoadAndWaitReady(const char* fixture, RendererKind kind) {
+    ASSERT_OK(OpenMedia(FixturePath(fixture), kind, &media_));
+    ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, media_.topology.Get()));
+    int set = recorder_->WaitFor(MESessionTopologySet);
+    ASSERT_GE(set, 0) << "no MESessionTopologySet";
+    int ready = recorder_->WaitFor(MESessionTopologyStatus);
+    ASSERT_GE(ready, 0) << "no MESessionTopologyStatus";
+    ASSERT_EQ(UINT32(MF_TOPOSTATUS_READY), recorder_->Events()[ready].topologyStatus);
+    ComPtr<IMFClock> clock;
+    ASSERT_OK(session_->GetClock(clock.GetAddressOf()));
+    ASSERT_OK(clock.As(IID_IMFPresentationClock, &clock_));
+}
+
+void SessionTest::StartAndWait(LONGLONG position) {
+    size_t from = recorder_->Events().size();
+    PROPVARIANT start;
+    PropVariantInit(&start);
+    if (position >= 0) {
+        start.vt = VT_I8;
+        start.hVal = position;
+    }
+    ASSERT_OK(session_->Start(&GUID_NULL, &start));
+    ASSERT_GE(recorder_->WaitFor(MESessionStarted, std::chrono::seconds(10), from), 0) << "no MESessionStarted";
+}
+
+MFTIME SessionTest::Now() {
+    MFTIME now = -1;
+    EXPECT_OK(clock_->GetTime(&now));
+    return now;
+}
