@@ -109,9 +109,9 @@ protected:
     static HMODULE Module() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x5a5a0000)); }
 
     // Runs the box on a thread of its own, as a host's thread would.
-    void Start(HWND owner = nullptr, DLGPROC proc = AboutLikeProc, WORD id = kDialogId) {
+    void Start(HWND owner = nullptr, DLGPROC proc = AboutLikeProc, WORD id = kDialogId, HMODULE module = Module()) {
         running_ = std::async(std::launch::async, [=] {
-            return DialogBoxParamW(Module(), MAKEINTRESOURCEW(id), owner, proc, 42);
+            return DialogBoxParamW(module, MAKEINTRESOURCEW(id), owner, proc, 42);
         });
     }
     // The box's window once it is shown and painted (text pixels inside the first text control).
@@ -269,6 +269,22 @@ TEST_F(DialogBoxes, WithOwnerTheBoxIsCentredOverItAndNamesItAsOwner) {
     EXPECT_EQ(Result(), 1);
     XDestroyWindow(x_.get(), owner);
     XSync(x_.get(), False);
+}
+
+TEST_F(DialogBoxes, TheLibrarysOwnAboutBoxShowsItsTextAndCloses) {
+    std::vector<uint8_t> res = LibraryResources();
+    if (res.empty()) GTEST_SKIP() << "no compiled resources beside $TQ_LIBRARY";
+    HMODULE library = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x5a5b0000));
+    TqRegisterModuleResources(library, res.data(), res.size());
+    Start(nullptr, AboutLikeProc, kDialogId, library);
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    Pixels p = Grab(x_.get(), w);
+    UnitScale u{p.width, p.height};
+    EXPECT_TRUE(p.AnyDiffers(p.At(1, 1), u.X(40), u.Y(10), u.X(106), u.Y(8))) << "version line";
+    SendKey(x_.get(), XK_Return);
+    EXPECT_EQ(Result(), 1);
+    TqUnregisterModuleResources(library);
 }
 
 // The first button press the test's connection got on window, waiting up to kWaitMs.

@@ -109,4 +109,34 @@ TEST(DialogTemplate, RefusesExtendedTemplatesAndNull) {
     EXPECT_FALSE(ParseDialogTemplate(nullptr, 100, out));
 }
 
+TEST(DialogTemplate, ReadsTheLibrarysAboutBoxAsCompiled) {
+    std::vector<uint8_t> res = LibraryResources();
+    if (res.empty()) GTEST_SKIP() << "no compiled resources beside $TQ_LIBRARY";
+    std::vector<uint8_t> bytes = FindInRes(res, 5, 20082);
+    ASSERT_FALSE(bytes.empty());
+    DialogTemplate d = Parsed(bytes);
+    EXPECT_EQ(d.style, 0x80C808C0u);
+    EXPECT_EQ(d.cx, 206);
+    EXPECT_EQ(d.cy, 55);
+    EXPECT_EQ(d.title, u"About Tarquen");
+    EXPECT_EQ(d.pointSize, 9);
+    EXPECT_EQ(d.typeface, u"MS Shell Dlg");
+    DialogSpec want = AboutLikeDialog();
+    ASSERT_EQ(d.controls.size(), want.controls.size());
+    for (size_t i = 0; i < want.controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d.controls[i].style, want.controls[i].style);
+        EXPECT_EQ(d.controls[i].x, want.controls[i].x);
+        EXPECT_EQ(d.controls[i].y, want.controls[i].y);
+        EXPECT_EQ(d.controls[i].cx, want.controls[i].cx);
+        EXPECT_EQ(d.controls[i].cy, want.controls[i].cy);
+        EXPECT_EQ(d.controls[i].id, want.controls[i].id);
+        EXPECT_TRUE(d.controls[i].IsClass(want.controls[i].classAtom));
+        EXPECT_EQ(d.controls[i].title.isOrdinal, want.controls[i].titleOrdinal != 0);
+    }
+    EXPECT_EQ(d.controls[0].title.ordinal, 20081);
+    EXPECT_EQ(d.controls[1].title.text, u"Tarquen - Version 0.1");
+    EXPECT_EQ(d.controls[3].title.text, u"OK");
+}
+
 }  // namespace

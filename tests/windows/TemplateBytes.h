@@ -104,4 +104,22 @@ inline std::vector<uint8_t> ResBytes(const std::vector<ResourceSpec>& resources)
     return b.data;
 }
 
+// The data of resource (type, id) in the bytes of a .res file; empty when it is not there.
+inline std::vector<uint8_t> FindInRes(const std::vector<uint8_t>& res, uint16_t type, uint16_t id) {
+    auto word = [&](size_t at) { return static_cast<uint16_t>(res[at] | (res[at + 1] << 8)); };
+    auto dword = [&](size_t at) { return static_cast<uint32_t>(word(at) | (word(at + 2) << 16)); };
+    for (size_t at = 0; at + 32 <= res.size();) {
+        uint32_t dataSize = dword(at), headerSize = dword(at + 4);
+        if (headerSize < 32 || at + headerSize + dataSize > res.size()) break;
+        if (word(at + 8) == 0xFFFF && word(at + 10) == type && word(at + 12) == 0xFFFF && word(at + 14) == id)
+            return std::vector<uint8_t>(res.begin() + at + headerSize, res.begin() + at + headerSize + dataSize);
+        at += (headerSize + dataSize + 3) & ~static_cast<size_t>(3);
+    }
+    return {};
+}
+
+// The library's compiled resources beside the library of the build ($TQ_LIBRARY); empty when
+// they are not there.
+std::vector<uint8_t> LibraryResources();
+
 }  // namespace tqtest
