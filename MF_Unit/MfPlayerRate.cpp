@@ -46,7 +46,7 @@ HRESULT TMfPlayer::QueryRateSupport() {
 void TMfPlayer::ChangeRate(float rate) {
     float magnitude = std::fabs(rate);
     // FRequestedRate is 0.0 from the reset on: this drops a zero (or not-a-number) request.
-    if (!(magnitude != FRequestedRate)) return;
+    if (!(magnitude < FRequestedRate || magnitude > FRequestedRate)) return;
     ComPtr<IMFRateSupport> support = RateSupport();
     if (!support) return;
     BOOL thin = kNoThin;

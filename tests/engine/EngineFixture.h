@@ -1,0 +1,111 @@
+// The fixture of the engine suite: a clean script and world for each test, the ole32 pointers the
+// load sequence would set, the player reached through the exports, and the checks every test
+// ends with (no scripted object outlives the player).
+#pragma once
+
+#include "Fakes.h"
+
+#include "MF_Unit/InternalFailure.h"
+#include "MF_Unit/MfPlayerClass.h"
+#include "api/ExportFrame.h"
+#include "api/Ole32Procs.h"
+#include "include/tarquen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// Reads the player's fields for the tests.
+struct TMfPlayerProbe {
+    explicit TMfPlayerProbe(TMfPlayer* p) : p(p) {}
+    TMfPlayer* p;
+    LONG RefCount() const { return p->FRefCount; }
+    BOOL MediaLoaded() const { return p->FMediaLoaded; }
+    const std::string& FileName() const { return p->FFileName; }
+    UINT32 SessionCaps() const { return p->FSessionCaps; }
+    HWND VideoWindow() const { return p->FVideoWindow; }
+    HANDLE CloseEvent() const { return p->FCloseEvent; }
+    float CurrentRate() const { return p->FCurrentRate; }
+    float RequestedRate() const { return p->FRequestedRate; }
+    uint8_t PlayMode() const { return p->FPlayMode; }
+    TFloatArray ChannelVolumes() const { return p->ChannelVolumes(); }
+    IMFMediaSession* Session() const { return p->FSession.Get(); }
+    IMFMediaSource* Source() const { return p->FSource.Get(); }
+    IMFPresentationClock* Clock() const { return p->FClock.Get(); }
+    IMFVideoDisplayControl* VideoDisplay() const { return p->FVideoDisplay.Get(); }
+    IMFAudioStreamVolume* AudioVolume() const { return p->FAudioVolume.Get(); }
+    IMFRateSupport* RateSupport() const { return p->FRateSupport.Get(); }
+    IMFRateControl* RateControl() const { return p->FRateControl.Get(); }
+    const TStreamContentsArray& Streams() const { return p->FStreams; }
+    void DropSession() { p->Exchange(p->FSession, {}); }
+    void DropRateControl() { p->Exchange(p->FRateControl, {}); }
+    void SetChannelCount(UINT32 n) { p->FChannelCount = n; }
+    void ApplyStoredLevels() { p->ApplyChannelVolumes(p->FChannelVolumes); }
+};
+
+bool ScriptedEventSignalled(HANDLE h);
+bool ScriptedEventAlive(HANDLE h);
+
+// Result codes compared and printed in hexadecimal, at the caller's line.
+inline ::testing::AssertionResult HrEq(const char* expectedText, const char* actualText, HRESULT expected,
+                                       HRESULT actual) {
+    if (expected == actual) return ::testing::AssertionSuccess();
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "%s is 0x%08X, expected %s = 0x%08X", actualText,
+                  static_cast<unsigned>(actual), expectedText, static_cast<unsigned>(expected));
+    return ::testing::AssertionFailure() << buffer;
+}
+#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(HrEq, expected, actual)
+
+inline BOOL WINAPI TestIsEqualGUID(REFGUID a, REFGUID b) { return a == b ? TRUE : FALSE; }
+
+using Captions = std::vector<std::string>;
+
+class Engine : public ::testing::Test {
+protected:
+    const HWND kOwner = reinterpret_cast<HWND>(0x100001);
+    const HWND kVideo = reinterpret_cast<HWND>(0x100002);
+
+    void SetUp() override {
+        Script::Get().Clear();
+        World::Get().Reset();
+        pIsEqualGUID = &TestIsEqualGUID;
+        ASSERT_EQ(FakesAlive().load(), 0);
+    }
+    void TearDown() override {
+        if (MfPlayer) {
+            EXPECT_EQ(Tarquen_Free(), -1);
+        }
+        World::Get().Reset();
+        EXPECT_EQ(FakesAlive().load(), 0) << "a scripted object outlived the player";
+        Script::Get().Clear();
+    }
+
+    void Init() {
+        ASSERT_EQ(Tarquen_Init(reinterpret_cast<TARQUEN_HWND>(kOwner), 0), -1);
+        ASSERT_NE(MfPlayer, nullptr);
+    }
+    TMfPlayerProbe Probe() const { return TMfPlayerProbe(MfPlayer); }
+    TMfPlayer& Player() const { return *MfPlayer; }
+    FakeSession* Session() const { return World::Get().Session(); }
+
+    // Loads a file through the export; the open's own calls and captions are cleared first.
+    int32_t Load(const char16_t* name = u"/media/clip.mp4") {
+        return Tarquen_MediaLoad(reinterpret_cast<TARQUEN_HWND>(kVideo), name, 0);
+    }
+    // Loads and lets the session report what a playing medium reports.
+    void LoadAndPlay() {
+        ASSERT_EQ(Load(), -1);
+        ASSERT_NE(Session(), nullptr);
+        EXPECT_HR(S_OK, Session()->Deliver(MESessionTopologySet));
+        EXPECT_HR(S_OK, Session()->DeliverTopologyReady());
+        EXPECT_HR(S_OK, Session()->Deliver(MESessionStarted));
+        ASSERT_EQ(Tarquen_GetState(), stPlaying);
+    }
+    void ClearLog() {
+        Script::Get().ClearCalls();
+        Script::Get().ClearCaptions();
+    }
+    Captions CaptionsSeen() const { return Script::Get().Captions(); }
+    bool Called(const std::string& name) const { return Script::Get().Called(name); }
+};

@@ -1,0 +1,240 @@
+// The player's life: construction, COM identity, reset, close, create and shut down of the session.
+#include "EngineFixture.h"
+
+TEST_F(Engine, NewPlayerIsEmptyInFileModeWithItsCaption) {
+    Init();
+    EXPECT_EQ(Tarquen_GetState(), stEmpty);
+    EXPECT_EQ(CaptionsSeen(), Captions({"EMPTY..."}));
+    EXPECT_EQ(Probe().PlayMode(), pmFile);
+    EXPECT_EQ(Probe().RefCount(), 1);
+    EXPECT_NE(Probe().CloseEvent(), nullptr);
+    EXPECT_EQ(World::Get().Startups, 1);
+}
+
+TEST_F(Engine, FailedStartupCreatesNoPlayer) {
+    Script::Get().FailAt("MFStartup", E_OUTOFMEMORY);
+    EXPECT_EQ(Tarquen_Init(reinterpret_cast<TARQUEN_HWND>(kOwner), 0), 0);
+    EXPECT_EQ(MfPlayer, nullptr);
+    EXPECT_EQ(Tarquen_GetState(), stNoPlayer);
+}
+
+TEST_F(Engine, PlayerWithoutCloseEventStillWorksAndClosesWithoutWaitingOnIt) {
+    Script::Get().CreateEventFails = true;
+    Init();
+    EXPECT_EQ(Probe().CloseEvent(), nullptr);
+    LoadAndPlay();
+    Session()->CloseAnswers = false;
+    EXPECT_HR(S_OK, Player().CloseSession());
+    EXPECT_EQ(Tarquen_GetState(), stClosed);
+}
+
+TEST_F(Engine, QueryInterfaceAnswersOnlyUnknownAndCallback) {
+    Init();
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_HR(E_NOINTERFACE, Player().QueryInterface(IID_IMFMediaSession, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Probe().RefCount(), 1);
+    for (const GUID* iid : {&IID_IUnknown, &IID_IMFAsyncCallback}) {
+        EXPECT_HR(S_OK, Player().QueryInterface(*iid, &out));
+        EXPECT_EQ(out, static_cast<IMFAsyncCallback*>(MfPlayer));
+        EXPECT_EQ(Probe().RefCount(), 2);
+        EXPECT_EQ(Player().Release(), 1u);
+    }
+    EXPECT_EQ(Player().AddRef(), 2u);
+    EXPECT_EQ(Player().Release(), 1u);
+    DWORD flags = 7, queue = 9;
+    EXPECT_HR(E_NOTIMPL, Player().GetParameters(&flags, &queue));
+    EXPECT_EQ(flags, 7u);
+    EXPECT_EQ(queue, 9u);
+}
+
+TEST_F(Engine, PendingEventRequestHoldsTheOnlyOtherReference) {
+    Init();
+    ASSERT_EQ(Load(), -1);
+    EXPECT_TRUE(Session()->EventRequested());
+    EXPECT_EQ(Probe().RefCount(), 2);
+    EXPECT_HR(S_OK, Session()->Deliver(MESessionTopologySet));
+    EXPECT_EQ(Probe().RefCount(), 2) << "Invoke asks for the next event before the last is let go";
+    // Free: the library's reference goes, the shut-down session drops its request.
+    TMfPlayer* player = MfPlayer;
+    player->AddRef();
+    EXPECT_EQ(Tarquen_Free(), -1);
+    EXPECT_EQ(TMfPlayerProbe(player).RefCount(), 1);
+    EXPECT_EQ(player->Release(), 0u);
+}
+
+TEST_F(Engine, ResetWhilePlayingStopsThenEmptiesAndKeepsWhatItLeaves) {
+    Init();
+    LoadAndPlay();
+    IMFPresentationClock* clock = Probe().Clock();
+    UINT32 caps = Probe().SessionCaps();
+    ASSERT_NE(clock, nullptr);
+    ASSERT_EQ(Tarquen_GetSoundChannels(), 2u);
+    FakeSession* first = Session();
+    ClearLog();
+    Player().Reset();
+    EXPECT_EQ(CaptionsSeen(), Captions({"STOPPED...", "EMPTY..."}));
+    EXPECT_EQ(Tarquen_GetState(), stEmpty);
+    EXPECT_TRUE(Called("Session.Stop"));
+    EXPECT_FALSE(Called("Session.Close"));
+    EXPECT_FALSE(Called("Session.Shutdown"));
+    EXPECT_EQ(Probe().Session(), nullptr);
+    EXPECT_EQ(Probe().Source(), nullptr);
+    EXPECT_EQ(Probe().Clock(), clock);
+    EXPECT_EQ(Probe().VideoWindow(), kVideo);
+    EXPECT_EQ(Probe().SessionCaps(), caps);
+    EXPECT_EQ(Probe().PlayMode(), pmFile);
+    EXPECT_EQ(Tarquen_GetSoundChannels(), 0u);
+    EXPECT_TRUE(Probe().ChannelVolumes().empty());
+    EXPECT_FALSE(Probe().MediaLoaded());
+    EXPECT_EQ(Tarquen_GetLength(), 0u);
+    // The services stay until the next topology is ready.
+    EXPECT_NE(Probe().VideoDisplay(), nullptr);
+    EXPECT_NE(Probe().AudioVolume(), nullptr);
+    // The released session's pending request delivers into nothing.
+    EXPECT_HR(E_POINTER, first->Deliver(MESessionStarted));
+    EXPECT_FALSE(first->EventRequested());
+}
+
+TEST_F(Engine, CloseSessionWithoutSessionMakesNoCallAndStillReleasesTheDisplay) {
+    Init();
+    LoadAndPlay();
+    Player().Reset();
+    ASSERT_NE(Probe().VideoDisplay(), nullptr);
+    ClearLog();
+    EXPECT_HR(S_OK, Player().CloseSession());
+    EXPECT_EQ(Probe().VideoDisplay(), nullptr);
+    EXPECT_EQ(Tarquen_GetState(), stClosed);
+    EXPECT_EQ(CaptionsSeen(), Captions({"CLOSEED..."}));
+    EXPECT_TRUE(Script::Get().Waits.empty());
+    EXPECT_TRUE(Script::Get().Calls().empty());
+}
+
+struct CloseCase {
+    const char* failAt;
+    HRESULT result;
+    TPlayerState state;
+    bool keepsSession;
+    Captions captions;
+};
+
+class CloseSessionSteps : public Engine, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseSessionSteps, FailAtStep) {
+    const CloseCase& c = GetParam();
+    Init();
+    LoadAndPlay();
+    ClearLog();
+    Script::Get().FailAt(c.failAt, E_ACCESSDENIED);
+    EXPECT_HR(c.result, Player().CloseSession());
+    EXPECT_EQ(Tarquen_GetState(), c.state);
+    EXPECT_EQ(CaptionsSeen(), c.captions);
+    EXPECT_EQ(Probe().Session() != nullptr, c.keepsSession);
+    EXPECT_EQ(Probe().Source() != nullptr, c.keepsSession);
+    EXPECT_EQ(Called("Source.Shutdown"), !c.keepsSession);
+    EXPECT_EQ(Called("Session.Shutdown"), !c.keepsSession);
+    EXPECT_EQ(Probe().VideoDisplay(), nullptr);
+}
+
+// The session answers Close with MESessionClosed at once: its EMPTY... comes before CLOSEED....
+INSTANTIATE_TEST_SUITE_P(
+    Engine, CloseSessionSteps,
+    ::testing::Values(CloseCase{"Session.ClearTopologies", E_ACCESSDENIED, stEmpty, true, {"EMPTY..."}},
+                      CloseCase{"Session.Close", E_ACCESSDENIED, stEmpty, true, {"EMPTY..."}},
+                      CloseCase{"Source.Shutdown", S_OK, stClosed, false, {"EMPTY...", "EMPTY...", "CLOSEED..."}},
+                      CloseCase{"Session.Shutdown", S_OK, stClosed, false, {"EMPTY...", "EMPTY...", "CLOSEED..."}},
+                      CloseCase{"none", S_OK, stClosed, false, {"EMPTY...", "EMPTY...", "CLOSEED..."}}));
+
+TEST_F(Engine, CloseWaitsForTheClosedEventAtMostOneSecond) {
+    Init();
+    LoadAndPlay();
+    Session()->CloseAnswers = false;
+    ClearLog();
+    EXPECT_HR(S_OK, Player().CloseSession());
+    EXPECT_EQ(Script::Get().Waits, std::vector<DWORD>({1000}));
+    EXPECT_EQ(Tarquen_GetState(), stClosed);
+    EXPECT_EQ(CaptionsSeen(), Captions({"EMPTY...", "CLOSEED..."}));
+}
+
+TEST_F(Engine, EndOfMediumLeavesTheCloseEventSignalledForTheNextClose) {
+    Init();
+    LoadAndPlay();
+    FakeSession* session = Session();
+    session->CloseAnswers = false;
+    EXPECT_HR(S_OK, session->Deliver(MESessionEnded));
+    EXPECT_TRUE(Called("Session.Close"));
+    EXPECT_HR(S_OK, session->Deliver(MESessionClosed));
+    EXPECT_FALSE(session->EventRequested());
+    EXPECT_EQ(Tarquen_GetState(), stEmpty);
+    EXPECT_TRUE(ScriptedEventSignalled(Probe().CloseEvent()));
+    EXPECT_EQ(Probe().Session(), session) << "the closed session is held until the next reset";
+    // The player survives the end: exports keep working.
+    EXPECT_EQ(Tarquen_MediaState(2), -1);
+    EXPECT_EQ(Tarquen_GetState(), stEmpty);
+}
+
+TEST_F(Engine, CreateSessionAssertsTheClosedState) {
+    Init();
+    LoadAndPlay();
+    Player().Reset();
+    // The event thread writing a state between the close and the check.
+    Script::Get().OnCall("Caption:CLOSEED...", [this] { Player().SetState(stPaused); });
+    ClearLog();
+    EXPECT_EQ(Load(), 0) << "the assertion ends the export with its failure value";
+    EXPECT_FALSE(Called("MFCreateMediaSession"));
+    EXPECT_EQ(CaptionsSeen(), Captions({"EMPTY...", "CLOSEED..."}));
+}
+
+struct CreateCase {
+    const char* failAt;
+    TPlayerState state;
+    bool hasSession;
+};
+
+class CreateSessionSteps : public Engine, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(CreateSessionSteps, FailAtStep) {
+    const CreateCase& c = GetParam();
+    Init();
+    ClearLog();
+    Script::Get().FailAt(c.failAt, E_OUTOFMEMORY);
+    EXPECT_HR(E_OUTOFMEMORY, Player().CreateSession());
+    EXPECT_EQ(Tarquen_GetState(), c.state);
+    EXPECT_EQ(Probe().Session() != nullptr, c.hasSession);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, CreateSessionSteps,
+                         ::testing::Values(CreateCase{"MFCreateMediaSession", stClosed, false},
+                                           CreateCase{"Session.BeginGetEvent", stReady, true}));
+
+TEST_F(Engine, ShutdownClosesShutsDownAndDropsTheCloseEventOnce) {
+    Init();
+    LoadAndPlay();
+    HANDLE event = Probe().CloseEvent();
+    int shutdowns = World::Get().Shutdowns;
+    ClearLog();
+    EXPECT_EQ(Tarquen_MediaState(7), -1);
+    EXPECT_EQ(Tarquen_GetState(), stClosed);
+    EXPECT_EQ(CaptionsSeen().back(), "CLOSEED...");
+    EXPECT_EQ(Probe().CloseEvent(), nullptr);
+    EXPECT_FALSE(ScriptedEventAlive(event));
+    EXPECT_EQ(World::Get().Shutdowns, shutdowns + 1);
+    ClearLog();
+    EXPECT_EQ(Tarquen_MediaState(7), -1);
+    EXPECT_EQ(World::Get().Shutdowns, shutdowns + 2);
+    EXPECT_FALSE(Called("Session.Close"));
+    EXPECT_FALSE(Called("CloseHandle"));
+}
+
+TEST_F(Engine, FreeShutsTheSessionDownAndMatchesTheStartup) {
+    Init();
+    LoadAndPlay();
+    ClearLog();
+    EXPECT_EQ(Tarquen_Free(), -1);
+    EXPECT_EQ(MfPlayer, nullptr);
+    EXPECT_TRUE(Called("Session.Close"));
+    EXPECT_TRUE(Called("Session.Shutdown"));
+    EXPECT_TRUE(Called("Source.Shutdown"));
+    // Shutdown's MFShutdown and the teardown's own.
+    EXPECT_EQ(World::Get().Shutdowns, 2);
+}

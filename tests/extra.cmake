@@ -1,0 +1,6 @@
+# The end-to-end suite runs the real libtarquen.so through its exports: it loads the library with
+# dlopen from TQ_LIBRARY (set for every test), so that it builds even while the library does not.
+if(TARGET tq_e2e_tests)
+  target_link_libraries(tq_e2e_tests PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_definitions(tq_e2e_tests PRIVATE "TQ_NM=\"${CMAKE_NM}\"")
+endif()
