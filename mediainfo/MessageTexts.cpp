@@ -2,7 +2,9 @@
 
 #include "api/LibraryMain.h"
 
-TMessageText2 MessageText;
+// Constructed ahead of the default-priority initialisers: the loader glue runs the load sequence,
+// which fills the labels, from one of those, and the order among them follows the link order.
+TMessageText2 MessageText __attribute__((init_priority(1000)));
 
 namespace {
 

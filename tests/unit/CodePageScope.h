@@ -1,4 +1,4 @@
-// Test helper: runs a block under a chosen process code page and restores the previous one.
+// Test helper: runs a block under a chosen process code page, then returns to the locale's.
 #pragma once
 
 #include <tq_testing.h>
@@ -6,11 +6,8 @@
 
 class TCodePageScope {
 public:
-    explicit TCodePageScope(UINT codePage) : FPrevious(GetACP()) { TqTestSetCodePage(codePage); }
-    ~TCodePageScope() { TqTestSetCodePage(FPrevious); }
+    explicit TCodePageScope(UINT codePage) { TqTestSetCodePage(codePage); }
+    ~TCodePageScope() { TqTestSetCodePage(0); }
     TCodePageScope(const TCodePageScope&) = delete;
     TCodePageScope& operator=(const TCodePageScope&) = delete;
-
-private:
-    UINT FPrevious;
 };

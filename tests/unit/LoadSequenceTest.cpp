@@ -125,7 +125,7 @@ TEST_F(LoadSequence, ChineseLabelsUnderACodePageWithoutThemCarryItsReplacements)
     TCodePageScope scope(1252);
     LoadMessageTexts(0);
     EXPECT_EQ(MessageText.DurationText, "???: ");
-    EXPECT_EQ(MessageText.FrameRateText, "???(??): ");
+    EXPECT_EQ(MessageText.FrameRateText, "???" "(" "??" "): ");  // split: no trigraphs
 }
 
 TEST_F(LoadSequence, AStringThatIsNotInTheTableIsEmpty) {
