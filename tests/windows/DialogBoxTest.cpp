@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -285,6 +286,40 @@ TEST_F(DialogBoxes, TheLibrarysOwnAboutBoxShowsItsTextAndCloses) {
     SendKey(x_.get(), XK_Return);
     EXPECT_EQ(Result(), 1);
     TqUnregisterModuleResources(library);
+}
+
+// Leaves WM_CLOSE to the box and ends on the cancel command instead.
+INT_PTR CALLBACK CancelOnlyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_recorder->Add(Message{message, wParam, lParam, dialog});
+    if (message == WM_COMMAND && wParam == IDCANCEL) EndDialog(dialog, 2);
+    return 0;
+}
+
+TEST_F(DialogBoxes, AnUnhandledCloseBecomesTheCancelCommand) {
+    Start(nullptr, CancelOnlyProc);
+    Window w = Shown();
+    ASSERT_NE(w, None);
+    SendDeleteWindow(x_.get(), w);
+    EXPECT_EQ(Result(), 2);
+    std::vector<Message> seen = recorder_.Messages();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 2].message, WM_CLOSE);
+    EXPECT_EQ(seen.back().message, WM_COMMAND);
+    EXPECT_EQ(seen.back().wParam, static_cast<WPARAM>(IDCANCEL));
+}
+
+INT_PTR CALLBACK ThrowingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_recorder->Add(Message{message, wParam, lParam, dialog});
+    if (message == WM_INITDIALOG) throw std::runtime_error("procedure failed");
+    return 0;
+}
+
+TEST_F(DialogBoxes, AProcedureThatThrowsEndsTheBoxWithoutUnwindingFurther) {
+    Start(nullptr, ThrowingProc);
+    EXPECT_EQ(Result(), -1);
+    std::vector<Message> seen = recorder_.Messages();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(WaitUntilGone(x_.get(), AsWindow(seen[0].dialog), kWaitMs));
 }
 
 // The first button press the test's connection got on window, waiting up to kWaitMs.
