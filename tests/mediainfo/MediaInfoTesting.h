@@ -50,6 +50,10 @@ class MediaInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UsePlatformOle32Procs();
+        {
+            std::lock_guard<std::mutex> guard(FreedLock);
+            Freed.clear();  // addresses of earlier tests may come back
+        }
         liveAtStart_ = LiveFakes.load();
     }
     void TearDown() override { EXPECT_EQ(liveAtStart_, LiveFakes.load()) << "a scripted object was not released"; }
