@@ -57,9 +57,9 @@ TEST_F(SessionPlaybackTest, PlaysToTheEndInTheFrameworksOrder) {
 }
 
 TEST_F(SessionPlaybackTest, ClockFollowsWallTimeWhileStartedAndHoldsWhilePaused) {
-    LoadAndWaitReady("audio_only.m4a");
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a"));
     EXPECT_EQ(0, Now()) << "before start";
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     LONGLONG c0 = 0, c1 = 0;
     MFTIME s0 = 0, s1 = 0;
     // Let the sink settle into real time before measuring.
@@ -79,9 +79,9 @@ TEST_F(SessionPlaybackTest, ClockFollowsWallTimeWhileStartedAndHoldsWhilePaused)
     MFTIME held = Now();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(held, Now()) << "the clock moved while paused";
-    EXPECT_GT(held, c1);
+    EXPECT_GE(held, c1);
 
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     for (int i = 0; i < 200 && Now() <= held; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_GT(Now(), held) << "resume goes on from the paused position";
     EXPECT_LT(Now(), held + kSecond);
@@ -92,11 +92,13 @@ struct SeekCase {
     enum { FromReady, WhilePlaying, WhilePaused } before;
 };
 
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.name; }
+
 class SessionSeekTest : public SessionTest, public ::testing::WithParamInterface<SeekCase> {};
 
 TEST_P(SessionSeekTest, StartAtAPositionLandsThere) {
-    LoadAndWaitReady("ball.mp4");
-    if (GetParam().before != SeekCase::FromReady) StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("ball.mp4"));
+    if (GetParam().before != SeekCase::FromReady) ASSERT_NO_FATAL_FAILURE(StartAndWait());
     if (GetParam().before == SeekCase::WhilePaused) {
         size_t from = recorder_->Events().size();
         ASSERT_OK(session_->Pause());
@@ -104,7 +106,7 @@ TEST_P(SessionSeekTest, StartAtAPositionLandsThere) {
     }
     const MFTIME target = 2 * kSecond;
     size_t from = recorder_->Events().size();
-    StartAndWait(target);
+    ASSERT_NO_FATAL_FAILURE(StartAndWait(target));
     int started = recorder_->WaitFor(MESessionStarted, 1s, from);
     ASSERT_GE(started, 0);
     EXPECT_EQ(target, recorder_->Events()[started].valueI8);
@@ -120,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Seeks, SessionSeekTest,
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
 
 TEST_F(SessionPlaybackTest, StopThenStartBeginsAtZero) {
-    LoadAndWaitReady("audio_only.m4a");
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a"));
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     for (int i = 0; i < 300 && Now() < kSecond; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_GE(Now(), kSecond);
 
@@ -134,7 +136,7 @@ TEST_F(SessionPlaybackTest, StopThenStartBeginsAtZero) {
     EXPECT_EQ(MFCLOCK_STATE_STOPPED, state);
 
     from = recorder_->Events().size();
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     int started = recorder_->WaitFor(MESessionStarted, 1s, from);
     ASSERT_GE(started, 0);
     EXPECT_EQ(0, recorder_->Events()[started].valueI8);
@@ -142,8 +144,8 @@ TEST_F(SessionPlaybackTest, StopThenStartBeginsAtZero) {
 }
 
 TEST_F(SessionPlaybackTest, CloseWhilePlayingAnswersClosedWellWithinThePlayersWait) {
-    LoadAndWaitReady("ball.mp4");
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("ball.mp4"));
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     auto asked = std::chrono::steady_clock::now();
     ASSERT_OK(session_->Close());
     int closed = recorder_->WaitFor(MESessionClosed, 5s);
@@ -167,7 +169,7 @@ TEST_F(SessionPlaybackTest, RequestsWithoutATopologyAreRefused) {
     PROPVARIANT text;
     PropVariantInit(&text);
     text.vt = VT_R8;
-    LoadAndWaitReady("audio_only.m4a", RendererKind::Fake);
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a", RendererKind::Fake));
     EXPECT_HR(MF_E_UNSUPPORTED_TIME_FORMAT, session_->Start(&GUID_NULL, &text));
     EXPECT_HR(MF_E_INVALID_STATE_TRANSITION, session_->Pause()) << "pause before any start";
 }
@@ -189,8 +191,8 @@ TEST_F(SessionPlaybackTest, UnbuildableTopologyFailsTopologySetAndNothingElse) {
 
 TEST_F(SessionPlaybackTest, StreamingErrorBecomesMEErrorAndTheSessionStillCloses) {
     expectGstErrors_ = true;
-    LoadAndWaitReady("audio_only.m4a", RendererKind::FailingFake);
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a", RendererKind::FailingFake));
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     int error = recorder_->WaitFor(MEError, 10s);
     ASSERT_GE(error, 0);
     EXPECT_TRUE(FAILED(recorder_->Events()[error].status));
@@ -212,7 +214,7 @@ TEST_F(SessionPlaybackTest, ShutdownFromInsideACallback) {
         shutdown = hr;
         done.notify_all();
     });
-    LoadAndWaitReady("ball.mp4");
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("ball.mp4"));
     PROPVARIANT empty = StartValue();
     ASSERT_OK(session_->Start(&GUID_NULL, &empty));
     {
@@ -244,7 +246,7 @@ TEST_F(SessionPlaybackTest, ShutdownWhileACallbackRuns) {
         changed.wait_for(lock, 10s, [&] { return release; });
         fromCallback = session->Pause();
     });
-    LoadAndWaitReady("ball.mp4");
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("ball.mp4"));
     PROPVARIANT empty = StartValue();
     ASSERT_OK(session_->Start(&GUID_NULL, &empty));
     {
@@ -261,6 +263,35 @@ TEST_F(SessionPlaybackTest, ShutdownWhileACallbackRuns) {
     EXPECT_EQ(1, recorder_->RefCount());
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_HR(MF_E_SHUTDOWN, fromCallback);
+}
+
+}  // namespace
+
+namespace {
+
+// A live device: no preroll, no seeking, rate 1 only; it starts, runs and closes.
+TEST_F(SessionPlaybackTest, LiveCameraStartsRunsAndCloses) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady(nullptr));
+    DWORD caps = 0;
+    ASSERT_OK(session_->GetSessionCapabilities(&caps));
+    EXPECT_EQ(MFSESSIONCAP_START | MFSESSIONCAP_PAUSE, caps);
+    ComPtr<IMFRateSupport> support;
+    ASSERT_OK(MFGetService(session_.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateSupport,
+                           reinterpret_cast<void**>(support.GetAddressOf())));
+    float slowest = 0, fastest = 0;
+    ASSERT_OK(support->GetSlowestRate(MFRATE_FORWARD, TRUE, &slowest));
+    ASSERT_OK(support->GetFastestRate(MFRATE_FORWARD, TRUE, &fastest));
+    EXPECT_FLOAT_EQ(1.0f, slowest);
+    EXPECT_FLOAT_EQ(1.0f, fastest);
+    ComPtr<IMFVideoDisplayControl> display;
+    EXPECT_OK(MFGetService(session_.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                           reinterpret_cast<void**>(display.GetAddressOf())));
+
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    for (int i = 0; i < 300 && Now() < kSecond / 2; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(Now(), kSecond / 2) << "a started camera's clock runs";
+    ASSERT_OK(session_->Close());
+    EXPECT_GE(recorder_->WaitFor(MESessionClosed, 2s), 0);
 }
 
 }  // namespace

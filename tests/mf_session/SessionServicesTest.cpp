@@ -33,7 +33,7 @@ TEST_F(SessionServicesTest, NoServiceBeforeATopologyIsReady) {
 }
 
 TEST_F(SessionServicesTest, AudioOnlyMediumHasVolumeAndRateButNoVideoService) {
-    LoadAndWaitReady("audio_only.m4a");
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a"));
     ComPtr<IUnknown> service;
     EXPECT_HR(MF_E_UNSUPPORTED_SERVICE, Service(session_.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, &service));
     EXPECT_FALSE(service);
@@ -51,7 +51,7 @@ TEST_F(SessionServicesTest, AudioOnlyMediumHasVolumeAndRateButNoVideoService) {
 }
 
 TEST_F(SessionServicesTest, VideoMediumGivesTheRenderersDisplayControlAndWiderThinnedRange) {
-    LoadAndWaitReady("h264_aac.mp4");
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("h264_aac.mp4"));
     ComPtr<IMFVideoDisplayControl> display;
     ASSERT_OK(MFGetService(session_.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
                            reinterpret_cast<void**>(display.GetAddressOf())));
@@ -84,7 +84,7 @@ TEST_F(SessionServicesTest, VideoMediumGivesTheRenderersDisplayControlAndWiderTh
 }
 
 TEST_F(SessionServicesTest, IsRateSupportedAnswersWithinTheRangeAndNamesTheNearest) {
-    LoadAndWaitReady("h264_aac.mp4", RendererKind::Fake);
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("h264_aac.mp4", RendererKind::Fake));
     ComPtr<IMFRateSupport> support;
     ASSERT_OK(MFGetService(session_.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateSupport,
                            reinterpret_cast<void**>(support.GetAddressOf())));
@@ -104,12 +104,14 @@ TEST_F(SessionServicesTest, IsRateSupportedAnswersWithinTheRangeAndNamesTheNeare
     }
 }
 
+// Timed against the system clock (fakesink): a sound server's start-up stalls would measure
+// the server, not the rate.
 TEST_F(SessionServicesTest, RateTwoMakesTheClockRunTwiceAsFast) {
-    LoadAndWaitReady("audio_only.m4a");
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a", RendererKind::Fake));
     ComPtr<IMFRateControl> control;
     ASSERT_OK(MFGetService(session_.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateControl,
                            reinterpret_cast<void**>(control.GetAddressOf())));
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     size_t from = recorder_->Events().size();
     ASSERT_OK(control->SetRate(FALSE, 2.0f));
     ASSERT_GE(recorder_->WaitFor(MESessionRateChanged, 5s, from), 0);
@@ -131,11 +133,11 @@ TEST_F(SessionServicesTest, RateTwoMakesTheClockRunTwiceAsFast) {
 }
 
 TEST_F(SessionServicesTest, RateOutsideTheRangeIsRefusedAndChangesNothing) {
-    LoadAndWaitReady("audio_only.m4a", RendererKind::Fake);
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a", RendererKind::Fake));
     ComPtr<IMFRateControl> control;
     ASSERT_OK(MFGetService(session_.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateControl,
                            reinterpret_cast<void**>(control.GetAddressOf())));
-    StartAndWait();
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
     EXPECT_HR(MF_E_UNSUPPORTED_RATE, control->SetRate(FALSE, 16.0f));
     EXPECT_HR(MF_E_UNSUPPORTED_RATE, control->SetRate(TRUE, 0.01f));
     EXPECT_HR(MF_E_REVERSE_UNSUPPORTED, control->SetRate(FALSE, -1.0f));
@@ -151,8 +153,8 @@ TEST_F(SessionServicesTest, RateOutsideTheRangeIsRefusedAndChangesNothing) {
 }
 
 TEST_F(SessionServicesTest, CorrelatedTimePairsTheClockWithTheMonotonicSystemTime) {
-    LoadAndWaitReady("audio_only.m4a", RendererKind::Fake);
-    StartAndWait(kSecond);
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a", RendererKind::Fake));
+    ASSERT_NO_FATAL_FAILURE(StartAndWait(kSecond));
     size_t from = recorder_->Events().size();
     ASSERT_OK(session_->Pause());
     ASSERT_GE(recorder_->WaitFor(MESessionPaused, 5s, from), 0);

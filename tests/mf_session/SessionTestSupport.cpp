@@ -1,6 +1,7 @@
 #include "SessionTestSupport.h"
 
 #include <evr.h>
+#include <tq_testing.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,17 @@ HRESULT MakeFakeRenderer(bool video, bool failing, ITqRenderer** renderer) {
     return S_OK;
 }
 
+namespace {
+HRESULT BuildTopology(RendererKind kind, OpenedMedia* out) {
+    HRESULT hr = out->source->CreatePresentationDescriptor(out->descriptor.GetAddressOf());
+    if (SUCCEEDED(hr)) hr = MFCreateTopology(out->topology.GetAddressOf());
+    DWORD count = 0;
+    if (SUCCEEDED(hr)) hr = out->descriptor->GetStreamDescriptorCount(&count);
+    for (DWORD i = 0; SUCCEEDED(hr) && i < count; ++i) hr = AddBranch(*out, i, kind);
+    return hr;
+}
+}  // namespace
+
 HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out) {
     std::u16string url(path.begin(), path.end());
     ComPtr<IMFSourceResolver> resolver;
@@ -229,11 +241,24 @@ HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out) 
     if (SUCCEEDED(hr))
         hr = resolver->CreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf());
     if (SUCCEEDED(hr)) hr = object.As(IID_IMFMediaSource, &out->source);
-    if (SUCCEEDED(hr)) hr = out->source->CreatePresentationDescriptor(out->descriptor.GetAddressOf());
-    if (SUCCEEDED(hr)) hr = MFCreateTopology(out->topology.GetAddressOf());
-    DWORD count = 0;
-    if (SUCCEEDED(hr)) hr = out->descriptor->GetStreamDescriptorCount(&count);
-    for (DWORD i = 0; SUCCEEDED(hr) && i < count; ++i) hr = AddBranch(*out, i, kind);
+    if (SUCCEEDED(hr)) hr = BuildTopology(kind, out);
+    return hr;
+}
+
+HRESULT OpenVirtualCamera(RendererKind kind, OpenedMedia* out) {
+    TqTestRegisterVirtualDevices(1, 0);
+    ComPtr<IMFAttributes> query;
+    HRESULT hr = MFCreateAttributes(query.GetAddressOf(), 1);
+    if (SUCCEEDED(hr)) hr = query->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID);
+    IMFActivate** devices = nullptr;
+    UINT32 count = 0;
+    if (SUCCEEDED(hr)) hr = MFEnumDeviceSources(query.Get(), &devices, &count);
+    if (SUCCEEDED(hr) && count == 0) hr = MF_E_NOT_FOUND;
+    if (SUCCEEDED(hr))
+        hr = devices[0]->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(out->source.GetAddressOf()));
+    for (UINT32 i = 0; i < count; ++i) devices[i]->Release();
+    CoTaskMemFree(devices);
+    if (SUCCEEDED(hr)) hr = BuildTopology(kind, out);
     return hr;
 }
 
@@ -281,7 +306,10 @@ void SessionTest::TearDown() {
 }
 
 void SessionTest::LoadAndWaitReady(const char* fixture, RendererKind kind) {
-    ASSERT_OK(OpenMedia(FixturePath(fixture), kind, &media_));
+    if (fixture)
+        ASSERT_OK(OpenMedia(FixturePath(fixture), kind, &media_));
+    else
+        ASSERT_OK(OpenVirtualCamera(kind, &media_));
     ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, media_.topology.Get()));
     int set = recorder_->WaitFor(MESessionTopologySet);
     ASSERT_GE(set, 0) << "no MESessionTopologySet";

@@ -93,6 +93,8 @@ enum class RendererKind { Real, Fake, FailingFake };
 // (source, presentation and stream descriptor) and an output node whose object is the
 // renderer activation (Real) or a fakesink renderer (Fake), connected 0 to 0.
 HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out);
+// The same for the first virtual camera (registered here).
+HRESULT OpenVirtualCamera(RendererKind kind, OpenedMedia* out);
 
 // A renderer whose sink is a clock-synchronised fakesink; answers IMFAudioStreamVolume or
 // IMFVideoDisplayControl only by identity (no methods are meant to be called).
@@ -119,7 +121,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Sets the topology of path and waits for TopologySet and TopologyStatus ready.
+    // Sets the topology of the fixture (null: the virtual camera) and waits for TopologySet and
+    // TopologyStatus ready.
     void LoadAndWaitReady(const char* fixture, RendererKind kind = RendererKind::Real);
     // Start with VT_EMPTY (or the position) and waits for MESessionStarted.
     void StartAndWait(LONGLONG position = -1);
