@@ -1,0 +1,66 @@
+// Draws the video renderer's frame into an X window: scaled with GstVideoConverter into an
+// XImage (shared memory when the server offers it) and put inside the destination rectangle,
+// with the border colour where the picture does not cover it.
+#pragma once
+
+#include "VideoFrameStore.h"
+#include "VideoPlacement.h"
+
+#include <evr.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <gst/video/video.h>
+
+namespace tq::render {
+
+// Not locked: its owner serialises every call. Lock order: the owner's lock, then DisplayLock
+// (taken here).
+class XImagePainter {
+public:
+    XImagePainter() = default;
+    ~XImagePainter();
+    XImagePainter(const XImagePainter&) = delete;
+    XImagePainter& operator=(const XImagePainter&) = delete;
+
+    // Draws the `source` part of `frame` (null: the whole frame), placed by the aspect-ratio
+    // mode in `destination` (client coordinates; null: the whole client area), and nothing
+    // outside the destination. S_OK when drawn, S_FALSE without a display, E_HANDLE when the
+    // window is gone or X refused a request, E_FAIL for a visual we cannot draw into.
+    HRESULT Paint(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source, const RECT* destination,
+                  DWORD mode, COLORREF border);
+
+    // The window's client rectangle (0, 0, width, height); false when it cannot be read.
+    static bool ClientRect(Window window, RECT* client);
+
+    // Gives up the X resources (image, shared memory, GC); the next Paint makes them anew.
+    void Release();
+
+private:
+    HRESULT PaintLocked(Display* display, Window window, const VideoFrame& frame,
+                        const MFVideoNormalizedRect* source, const RECT* destination, DWORD mode, COLORREF border);
+    void UseWindowLocked(Display* display, Window window);
+    bool EnsureImageLocked(Display* display, Visual* visual, int depth, int width, int height);
+    bool MakeShmImageLocked(Display* display, Visual* visual, int depth, int width, int height);
+    void DropImageLocked(Display* display);
+    bool ConvertLocked(const VideoFrame& frame, const PixelRect& source, const RECT& at, COLORREF border);
+    void PutLocked(Display* display, int x, int y);
+
+    // The window drawn into and its GC.
+    Window window_ = 0;
+    GC gc_ = nullptr;
+    // The image covering the visible destination, and how it was made.
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool shmImage_ = false;
+    bool shmRefused_ = false;  // the server would not attach our segment: plain images from now on
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    GstVideoFormat imageFormat_ = GST_VIDEO_FORMAT_UNKNOWN;
+    // The scaler for the current geometry; `converterKey_` says what it was made for.
+    GstVideoConverter* converter_ = nullptr;
+    std::vector<int> converterKey_;
+};
+
+}  // namespace tq::render

@@ -1,0 +1,90 @@
+// Helpers of the renderer tests: result-code checks reporting the caller's line, renderers made
+// through their activation objects, a small pipeline ending in a renderer's sink bin, and a
+// watch on GStreamer's error log.
+#pragma once
+
+#include <ComPtr.h>
+#include <evr.h>
+#include <mfapi.h>
+#include <mferror.h>
+
+#include "platform/src/mf/MfInternal.h"
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rendertest {
+
+inline std::string HrText(HRESULT hr) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+    return buf;
+}
+#define EXPECT_HR(expected, expr) EXPECT_EQ(::rendertest::HrText(expected), ::rendertest::HrText(expr)) << #expr
+#define ASSERT_HR(expected, expr) ASSERT_EQ(::rendertest::HrText(expected), ::rendertest::HrText(expr)) << #expr
+
+inline ULONG RefCount(IUnknown* p) {
+    p->AddRef();
+    return p->Release();
+}
+
+// A renderer as the session gets it: activated from its activation object.
+struct Renderer {
+    ComPtr<IMFActivate> activate;
+    ComPtr<ITqRenderer> renderer;
+};
+Renderer MakeAudioRenderer();
+Renderer MakeVideoRenderer(HWND window);
+
+// The first sink element inside a renderer's bin (new reference), or null.
+GstElement* InnerSink(GstElement* bin);
+
+// `description` (a gst-launch line ending in an element named "out") linked to `sink`. Bus
+// errors are collected; every wait has a time-out.
+class TestPipeline {
+public:
+    TestPipeline(const std::string& description, GstElement* sink);
+    ~TestPipeline();
+    TestPipeline(const TestPipeline&) = delete;
+    TestPipeline& operator=(const TestPipeline&) = delete;
+
+    // Changes the state and waits (up to 20 s) for it; false on failure or time-out.
+    bool SetState(GstState state);
+    // Waits up to timeoutSec for end of stream; false on an error or time-out.
+    bool WaitEos(int timeoutSec = 20);
+    // Bus error messages seen so far.
+    const std::vector<std::string>& Errors() const { return errors_; }
+    GstElement* get() const { return pipeline_; }
+
+private:
+    void DrainBus();
+    GstElement* pipeline_ = nullptr;
+    std::vector<std::string> errors_;
+};
+
+// Collects what GStreamer logs at ERROR level while it lives.
+class GstErrorWatch {
+public:
+    GstErrorWatch();
+    ~GstErrorWatch();
+    std::vector<std::string> Errors();
+
+private:
+    static void Log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
+                    GstDebugMessage* message, gpointer data);
+    std::mutex mutex_;
+    std::vector<std::string> errors_;
+};
+
+#define EXPECT_NO_GST_ERRORS(watch)                                                      \
+    do {                                                                                 \
+        auto errors_ = (watch).Errors();                                                 \
+        EXPECT_TRUE(errors_.empty()) << "first: " << (errors_.empty() ? "" : errors_[0]); \
+    } while (0)
+
+}  // namespace rendertest

@@ -1,0 +1,373 @@
+// The video renderer against real GStreamer and a real X server: what lands in the window per
+// aspect-ratio mode and destination, repaint, the current image, and windows that go away.
+#include "RenderTestSupport.h"
+#include "XTestHelpers.h"
+
+#include <gst/app/gstappsink.h>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace rendertest;
+
+namespace {
+
+constexpr uint32_t kBackground = 0x123456;  // the window's own background, never in the picture
+
+std::string Bars(const char* pattern, int buffers = 1) {
+    return std::string("videotestsrc pattern=") + pattern + " num-buffers=" + std::to_string(buffers) +
+           " ! video/x-raw,width=640,height=480,framerate=30/1 ! identity name=out";
+}
+
+// The pattern as a BGRx frame straight from GStreamer, rows top first, as 0xRRGGBB.
+struct Reference {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    std::vector<uint8_t> bgrx;
+    uint32_t At(int x, int y) const { return rgb[size_t(y) * width + x]; }
+    // The colour is the same a few pixels around (x, y), so that scaling cannot blur it.
+    bool Flat(int x, int y, int reach) const {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                int sx = std::clamp(x + dx, 0, width - 1), sy = std::clamp(y + dy, 0, height - 1);
+                if (At(sx, sy) != At(x, y)) return false;
+            }
+        return true;
+    }
+};
+
+Reference MakeReference(const char* pattern) {
+    gst_init(nullptr, nullptr);
+    std::string line = std::string("videotestsrc num-buffers=1 pattern=") + pattern +
+                       " ! video/x-raw,width=640,height=480,framerate=30/1 ! videoconvert"
+                       " ! video/x-raw,format=BGRx ! appsink name=ref";
+    GstElement* pipeline = gst_parse_launch(line.c_str(), nullptr);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "ref");
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    Reference ref;
+    if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), 10 * GST_SECOND)) {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_READ);
+        ref.width = 640;
+        ref.height = 480;
+        ref.bgrx.assign(map.data, map.data + 640 * 480 * 4);
+        for (size_t i = 0; i < 640 * 480; ++i)
+            ref.rgb.push_back((uint32_t(map.data[4 * i + 2]) << 16) | (uint32_t(map.data[4 * i + 1]) << 8) |
+                              map.data[4 * i]);
+        gst_buffer_unmap(buffer, &map);
+        gst_sample_unref(sample);
+    }
+    gst_object_unref(sink);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ref;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance = 12) {
+    for (int shift : {0, 8, 16}) {
+        int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (std::abs(d) > tolerance) return false;
+    }
+    return true;
+}
+
+std::string Hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06X", v);
+    return buf;
+}
+
+ComPtr<IMFVideoDisplayControl> DisplayOf(const Renderer& r) {
+    ComPtr<IMFVideoDisplayControl> display;
+    EXPECT_HR(S_OK, r.renderer.As(IID_IMFVideoDisplayControl, &display));
+    return display;
+}
+
+// Checks that `picture` (window coordinates) shows the reference scaled into it, on the middle
+// row, wherever the reference is flat; and that the columns `bars` hold `barColour`.
+void ExpectPictureRow(const tqtest::Pixels& got, const Reference& ref, const RECT& picture, int y) {
+    const int pw = picture.right - picture.left, ph = picture.bottom - picture.top;
+    const int refY = (y - picture.top) * ref.height / ph;
+    int compared = 0;
+    for (int x = picture.left + 2; x < picture.right - 2; x += 3) {
+        const int refX = (x - picture.left) * ref.width / pw;
+        if (!ref.Flat(refX, refY, 4)) continue;
+        ++compared;
+        ASSERT_TRUE(Near(ref.At(refX, refY), got.At(x, y)))
+            << "window " << x << "," << y << " shows " << Hex(got.At(x, y)) << ", picture " << refX << "," << refY
+            << " is " << Hex(ref.At(refX, refY));
+    }
+    EXPECT_GT(compared, 0);
+}
+
+void ExpectColumnsAre(const tqtest::Pixels& got, int x0, int x1, int y, uint32_t colour, const char* what) {
+    for (int x = x0; x < x1; ++x)
+        ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
+}
+
+// The test's own window with a background colour the picture never has.
+class VideoWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_.get()) GTEST_SKIP() << "no X display";
+        window_ = tqtest::MakeWindow(display_.get(), 640, 360);
+        XSetWindowBackground(display_.get(), window_, kBackground);
+        Clear();
+        ref_ = MakeReference("smpte100");
+        ASSERT_EQ(640, ref_.width);
+    }
+    void TearDown() override {
+        if (window_ && !destroyed_) XDestroyWindow(display_.get(), window_);
+        if (display_.get()) XSync(display_.get(), False);
+    }
+    void Clear() {
+        XClearWindow(display_.get(), window_);
+        XSync(display_.get(), False);
+    }
+    tqtest::Pixels Grab() { return tqtest::Grab(display_.get(), window_); }
+    HWND Hwnd() const { return tqtest::AsHwnd(window_); }
+
+    tqtest::TestDisplay display_;
+    Window window_ = 0;
+    bool destroyed_ = false;
+    Reference ref_;
+    GstErrorWatch watch_;
+};
+
+}  // namespace
+
+TEST_F(VideoWindowTest, PicturePreservedLeavesBlackSideBars) {
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    DWORD mode = 99;
+    EXPECT_HR(S_OK, display->GetAspectRatioMode(&mode));
+    EXPECT_EQ(1u, mode) << "starts preserving the picture";
+    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+
+    tqtest::Pixels got = Grab();
+    for (int y : {5, 180, 354}) {
+        ExpectColumnsAre(got, 0, 80, y, 0x000000, "left bar");
+        ExpectColumnsAre(got, 560, 640, y, 0x000000, "right bar");
+        ExpectPictureRow(got, ref_, RECT{80, 0, 560, 360}, y);
+    }
+    EXPECT_NO_GST_ERRORS(watch_);
+    r.renderer->Detach();
+}
+
+TEST_F(VideoWindowTest, StretchFillsTheWindow) {
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    EXPECT_HR(S_OK, display->SetAspectRatioMode(MFVideoARMode_None));
+    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+
+    tqtest::Pixels got = Grab();
+    ExpectPictureRow(got, ref_, RECT{0, 0, 640, 360}, 180);
+    EXPECT_TRUE(Near(ref_.At(1, 240), got.At(1, 180))) << "left edge " << Hex(got.At(1, 180));
+    EXPECT_TRUE(Near(ref_.At(638, 240), got.At(638, 180))) << "right edge " << Hex(got.At(638, 180));
+
+    // Switching back to preserving the picture redraws with the bars at once.
+    EXPECT_HR(S_OK, display->SetAspectRatioMode(MFVideoARMode_PreservePicture));
+    got = Grab();
+    ExpectColumnsAre(got, 0, 80, 180, 0x000000, "left bar");
+    for (DWORD bad : {3u, 5u, 8u, 0xFFFFFFFFu}) EXPECT_HR(E_INVALIDARG, display->SetAspectRatioMode(bad));
+    DWORD mode = 0;
+    EXPECT_HR(S_OK, display->GetAspectRatioMode(&mode));
+    EXPECT_EQ(1u, mode);
+    EXPECT_NO_GST_ERRORS(watch_);
+    r.renderer->Detach();
+}
+
+TEST_F(VideoWindowTest, ASmallerDestinationIsTheOnlyPlaceDrawn) {
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+    Clear();
+    const RECT dest{100, 50, 340, 230};  // 240 x 180, the picture's own 4:3
+    EXPECT_HR(S_OK, display->SetVideoPosition(nullptr, &dest));
+
+    tqtest::Pixels got = Grab();
+    EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 0, 640, 50)) << "drawn above";
+    EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 230, 640, 130)) << "drawn below";
+    EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 50, 100, 180)) << "drawn left";
+    EXPECT_FALSE(got.AnyDiffers(kBackground, 340, 50, 300, 180)) << "drawn right";
+    for (int y : {52, 140, 227}) ExpectPictureRow(got, ref_, dest, y);
+
+    MFVideoNormalizedRect source{};
+    RECT back{};
+    EXPECT_HR(S_OK, display->GetVideoPosition(&source, &back));
+    EXPECT_EQ(dest.left, back.left);
+    EXPECT_EQ(dest.bottom, back.bottom);
+    EXPECT_EQ(1.0f, source.right);
+    EXPECT_HR(E_POINTER, display->SetVideoPosition(nullptr, nullptr));
+    const MFVideoNormalizedRect inverted{0.6f, 0.0f, 0.4f, 1.0f};
+    EXPECT_HR(E_INVALIDARG, display->SetVideoPosition(&inverted, nullptr));
+
+    // A normalized source crops: the right half of the bars fills the same destination.
+    const MFVideoNormalizedRect rightHalf{0.5f, 0.0f, 1.0f, 1.0f};
+    EXPECT_HR(S_OK, display->SetAspectRatioMode(MFVideoARMode_None));
+    EXPECT_HR(S_OK, display->SetVideoPosition(&rightHalf, nullptr));
+    got = Grab();
+    EXPECT_TRUE(Near(ref_.At(330, 240), got.At(104, 140))) << Hex(got.At(104, 140));
+    EXPECT_TRUE(Near(ref_.At(636, 240), got.At(337, 140))) << Hex(got.At(337, 140));
+    EXPECT_NO_GST_ERRORS(watch_);
+    r.renderer->Detach();
+}
+
+TEST_F(VideoWindowTest, RepaintWhilePausedRestoresAClearedWindow) {
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+    Clear();
+    ASSERT_FALSE(Grab().AnyDiffers(kBackground, 0, 0, 640, 360)) << "the window did not clear";
+
+    EXPECT_HR(S_OK, display->RepaintVideo());
+    tqtest::Pixels got = Grab();
+    ExpectColumnsAre(got, 0, 80, 180, 0x000000, "left bar");
+    ExpectPictureRow(got, ref_, RECT{80, 0, 560, 360}, 180);
+
+    // Once detached the renderer lets the window go and draws no more.
+    r.renderer->Detach();
+    Clear();
+    EXPECT_HR(S_OK, display->RepaintVideo());
+    EXPECT_FALSE(Grab().AnyDiffers(kBackground, 0, 0, 640, 360)) << "drawn after Detach";
+    HWND window = Hwnd();
+    EXPECT_HR(S_OK, display->GetVideoWindow(&window));
+    EXPECT_EQ(nullptr, window);
+    EXPECT_NO_GST_ERRORS(watch_);
+}
+
+TEST_F(VideoWindowTest, AWindowDestroyedDuringPlaybackDoesNotStopIt) {
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    TestPipeline pipeline(Bars("ball", 30), r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
+    XDestroyWindow(display_.get(), window_);
+    XSync(display_.get(), False);
+    destroyed_ = true;
+    EXPECT_TRUE(pipeline.WaitEos()) << (pipeline.Errors().empty() ? "time-out" : pipeline.Errors()[0]);
+    EXPECT_HR(E_HANDLE, display->RepaintVideo());
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    BYTE* dib = nullptr;
+    DWORD size = 0;
+    LONGLONG time = -1;
+    EXPECT_HR(S_OK, display->GetCurrentImage(&header, &dib, &size, &time));
+    EXPECT_EQ(1228800u, size);
+    EXPECT_GT(time, 0) << "the last frame of the ball, not the first";
+    CoTaskMemFree(dib);
+    r.renderer->Detach();
+}
+
+namespace {
+
+struct ImageCase {
+    const char* pattern;
+};
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.pattern; }
+class CurrentImageTest : public testing::TestWithParam<ImageCase> {};
+
+}  // namespace
+
+TEST_P(CurrentImageTest, TheFrameAsABottomUpDib) {
+    GstErrorWatch watch;
+    const Reference ref = MakeReference(GetParam().pattern);
+    ASSERT_EQ(640, ref.width);
+    Renderer r = MakeVideoRenderer(nullptr);  // off-screen: frames are kept all the same
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    TestPipeline pipeline(Bars(GetParam().pattern), r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    BYTE* dib = nullptr;
+    DWORD size = 0;
+    LONGLONG time = -1;
+    ASSERT_HR(S_OK, display->GetCurrentImage(&header, &dib, &size, &time));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(1228800u, size);
+    EXPECT_EQ(40u, header.biSize);
+    EXPECT_EQ(640, header.biWidth);
+    EXPECT_EQ(480, header.biHeight);
+    EXPECT_EQ(1, header.biPlanes);
+    EXPECT_EQ(32, header.biBitCount);
+    EXPECT_EQ(BI_RGB, header.biCompression);
+    EXPECT_EQ(1228800u, header.biSizeImage);
+    EXPECT_EQ(0, time);
+    // Row r of the DIB is row 479 - r of the picture; blue, green, red in the first three bytes.
+    for (int row = 0; row < 480; ++row) {
+        const BYTE* got = dib + size_t(row) * 640 * 4;
+        const uint8_t* want = ref.bgrx.data() + size_t(479 - row) * 640 * 4;
+        for (int x = 0; x < 640; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_NEAR(want[4 * x + c], got[4 * x + c], 2) << "dib row " << row << " x " << x << " byte " << c;
+            }
+        }
+    }
+    CoTaskMemFree(dib);
+
+    SIZE video{}, aspect{};
+    EXPECT_HR(S_OK, display->GetNativeVideoSize(&video, &aspect));
+    EXPECT_EQ(640, video.cx);
+    EXPECT_EQ(480, video.cy);
+    EXPECT_EQ(4, aspect.cx);
+    EXPECT_EQ(3, aspect.cy);
+    EXPECT_HR(S_OK, display->RepaintVideo()) << "nothing to draw without a window";
+    EXPECT_NO_GST_ERRORS(watch);
+    r.renderer->Detach();
+}
+
+// smpte100 is bars top to bottom; smpte has other rows below them, which shows the row order.
+INSTANTIATE_TEST_SUITE_P(Patterns, CurrentImageTest, testing::Values(ImageCase{"smpte100"}, ImageCase{"smpte"}));
+
+TEST(VideoDisplayControlTest, BeforeTheFirstFrame) {
+    Renderer r = MakeVideoRenderer(nullptr);
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    BYTE* dib = reinterpret_cast<BYTE*>(1);
+    DWORD size = 7;
+    LONGLONG time = 0;
+    EXPECT_HR(MF_E_NO_VIDEO_SAMPLE_AVAILABLE, display->GetCurrentImage(&header, &dib, &size, &time));
+    EXPECT_EQ(nullptr, dib);
+    EXPECT_EQ(0u, size);
+    EXPECT_HR(E_POINTER, display->GetCurrentImage(nullptr, &dib, &size, &time));
+    EXPECT_HR(E_POINTER, display->GetCurrentImage(&header, nullptr, &size, &time));
+    EXPECT_HR(S_OK, display->RepaintVideo());
+    SIZE video{-1, -1};
+    EXPECT_HR(S_OK, display->GetNativeVideoSize(&video, nullptr));
+    EXPECT_EQ(0, video.cx);
+    EXPECT_HR(E_POINTER, display->GetNativeVideoSize(nullptr, nullptr));
+
+    COLORREF colour = 1;
+    EXPECT_HR(S_OK, display->GetBorderColor(&colour));
+    EXPECT_EQ(0u, colour);
+    EXPECT_HR(S_OK, display->SetBorderColor(0x00336699));
+    EXPECT_HR(S_OK, display->GetBorderColor(&colour));
+    EXPECT_EQ(0x00336699u, colour);
+
+    ULONG before = RefCount(r.renderer.Get());
+    {
+        ComPtr<IMFVideoDisplayControl> again = DisplayOf(r);
+        EXPECT_EQ(before + 1, RefCount(r.renderer.Get()));
+    }
+    EXPECT_EQ(before, RefCount(r.renderer.Get()));
+    ComPtr<IMFAudioStreamVolume> volume;
+    EXPECT_HR(E_NOINTERFACE, r.renderer.As(IID_IMFAudioStreamVolume, &volume));
+}
