@@ -104,14 +104,27 @@ TEST_F(SessionServicesTest, IsRateSupportedAnswersWithinTheRangeAndNamesTheNeare
     }
 }
 
+struct RateCase {
+    const char* name;
+    enum { WhilePlaying, WhilePaused, BeforeStart } when;
+};
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionRateTest : public SessionTest, public ::testing::WithParamInterface<RateCase> {};
+
 // Timed against the system clock (fakesink): a sound server's start-up stalls would measure
-// the server, not the rate.
-TEST_F(SessionServicesTest, RateTwoMakesTheClockRunTwiceAsFast) {
+// the server, not the rate. Paused or not started, the rate applies from the next start.
+TEST_P(SessionRateTest, RateTwoMakesTheClockRunTwiceAsFast) {
     ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a", RendererKind::Fake));
     ComPtr<IMFRateControl> control;
     ASSERT_OK(MFGetService(session_.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateControl,
                            reinterpret_cast<void**>(control.GetAddressOf())));
-    ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    if (GetParam().when != RateCase::BeforeStart) ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    if (GetParam().when == RateCase::WhilePaused) {
+        size_t from = recorder_->Events().size();
+        ASSERT_OK(session_->Pause());
+        ASSERT_GE(recorder_->WaitFor(MESessionPaused, 5s, from), 0);
+    }
     size_t from = recorder_->Events().size();
     ASSERT_OK(control->SetRate(FALSE, 2.0f));
     ASSERT_GE(recorder_->WaitFor(MESessionRateChanged, 5s, from), 0);
@@ -120,17 +133,25 @@ TEST_F(SessionServicesTest, RateTwoMakesTheClockRunTwiceAsFast) {
     ASSERT_OK(control->GetRate(&thin, &rate));
     EXPECT_FLOAT_EQ(2.0f, rate);
     EXPECT_FALSE(thin);
+    if (GetParam().when != RateCase::WhilePlaying) ASSERT_NO_FATAL_FAILURE(StartAndWait());
 
-    // Past the flushing seek: wait until the clock moves again, then measure.
+    // Past the flushing seek: wait until the clock moves on, then measure.
     MFTIME settled = Now();
     for (int i = 0; i < 200 && Now() <= settled + kSecond / 10; ++i) std::this_thread::sleep_for(10ms);
     LONGLONG c0 = 0, c1 = 0;
     MFTIME s0 = 0, s1 = 0;
     ASSERT_OK(clock_->GetCorrelatedTime(0, &c0, &s0));
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(800ms);
     ASSERT_OK(clock_->GetCorrelatedTime(0, &c1, &s1));
-    EXPECT_NEAR(2.0, double(c1 - c0) / double(s1 - s0), 0.2) << "clock advanced " << (c1 - c0) << " in " << (s1 - s0) << " from " << c0 << " settled " << settled;
+    EXPECT_NEAR(2.0, double(c1 - c0) / double(s1 - s0), 0.2)
+        << "clock advanced " << (c1 - c0) << " in " << (s1 - s0) << " from " << c0;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, SessionRateTest,
+                         ::testing::Values(RateCase{"WhilePlaying", RateCase::WhilePlaying},
+                                           RateCase{"WhilePaused", RateCase::WhilePaused},
+                                           RateCase{"BeforeStart", RateCase::BeforeStart}),
+                         [](const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; });
 
 TEST_F(SessionServicesTest, RateOutsideTheRangeIsRefusedAndChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a", RendererKind::Fake));

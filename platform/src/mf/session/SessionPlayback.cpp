@@ -132,7 +132,11 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
         pendingPosition_ = position;
         return;
     }
-    if (phase_ != Phase::Ready) return;
+    if (phase_ != Phase::Ready) {
+        // Nothing to start: the topology failed or was cleared by an error.
+        Queue(MESessionStarted, MF_E_INVALIDREQUEST);
+        return;
+    }
     const bool seekable = pipeline_->source->IsSeekable() && !pipeline_->source->IsLive();
     const bool resume = transport_ == Transport::Started || transport_ == Transport::Paused;
     if (hasPosition) {
@@ -223,6 +227,7 @@ void SessionPlayback::OnBusMessage(GstMessage* message) {
 }
 
 void SessionPlayback::OnAsyncDone() {
+    shared_->SetSeekTarget(-1);
     if (phase_ != Phase::Prerolling) {
         CheckAwaited();
         return;
@@ -340,8 +345,11 @@ bool SessionPlayback::SeekTo(MFTIME position) {
     auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (thin_) flags = GstSeekFlags(flags | GST_SEEK_FLAG_TRICKMODE | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS);
     if (position < 0) position = 0;
-    return gst_element_seek(pipeline_->pipeline, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                            static_cast<gint64>(position) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    shared_->SetSeekTarget(position);
+    bool done = gst_element_seek(pipeline_->pipeline, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                                 static_cast<gint64>(position) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    if (!done) shared_->SetSeekTarget(-1);
+    return done;
 }
 
 MFTIME SessionPlayback::CurrentPosition() {

@@ -20,6 +20,7 @@ void SessionShared::SetPipeline(GstElement* pipeline) {
         std::lock_guard<std::mutex> lock(mutex_);
         old = std::exchange(pipeline_, pipeline ? GST_ELEMENT(gst_object_ref(pipeline)) : nullptr);
         lastPosition_ = 0;
+        seekTarget_ = -1;
     }
     if (old) gst_object_unref(old);
 }
@@ -45,11 +46,18 @@ void SessionShared::SetRate(BOOL thin, float rate) {
     rate_ = rate;
 }
 
+void SessionShared::SetSeekTarget(MFTIME position) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seekTarget_ = position;
+    if (position >= 0) lastPosition_ = position;
+}
+
 MFTIME SessionShared::Position() {
     GstElement* pipeline;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!ready_ || !pipeline_ || clockState_ == MFCLOCK_STATE_STOPPED) return 0;
+        if (seekTarget_ >= 0) return seekTarget_;
         pipeline = GST_ELEMENT(gst_object_ref(pipeline_));
     }
     gint64 position = 0;
@@ -57,6 +65,7 @@ MFTIME SessionShared::Position() {
     gst_object_unref(pipeline);
     std::lock_guard<std::mutex> lock(mutex_);
     if (clockState_ == MFCLOCK_STATE_STOPPED) return 0;
+    if (seekTarget_ >= 0) return seekTarget_;
     if (answered) lastPosition_ = position / 100;
     return lastPosition_;
 }

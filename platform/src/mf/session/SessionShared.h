@@ -33,6 +33,9 @@ public:
     // Command thread: the topology is ready (or, with an empty Media, no longer ready).
     void SetMedia(bool ready, Media media);
     void SetRate(BOOL thin, float rate);
+    // Command thread: a flushing seek to position is under way; until it is done (cleared with
+    // a negative position) the clock reads the target instead of the flushed pipeline.
+    void SetSeekTarget(MFTIME position);
 
     // Any thread. The pipeline's position in 100-ns units: 0 while stopped or not prerolled,
     // the last good reading when the pipeline cannot answer (during a flushing seek).
@@ -51,6 +54,7 @@ private:
     GstElement* pipeline_ = nullptr;
     MFCLOCK_STATE clockState_ = MFCLOCK_STATE_INVALID;
     MFTIME lastPosition_ = 0;
+    MFTIME seekTarget_ = -1;
     bool ready_ = false;
     Media media_;
     BOOL thin_ = FALSE;
