@@ -4,7 +4,12 @@
 
 // Constructed ahead of the default-priority initialisers: the loader glue runs the load sequence,
 // which fills the labels, from one of those, and the order among them follows the link order.
-TMessageText2 MessageText __attribute__((init_priority(1000)));
+#if defined(__GNUC__)
+#define TQ_BEFORE_LOADER_GLUE __attribute__((init_priority(1000)))
+#else
+#define TQ_BEFORE_LOADER_GLUE
+#endif
+TMessageText2 MessageText TQ_BEFORE_LOADER_GLUE;
 
 namespace {
 
