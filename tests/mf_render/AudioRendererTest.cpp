@@ -132,6 +132,29 @@ ChannelLevels Measure(const std::vector<float>& s) {
     return levels;
 }
 
+// Frequency of the left channel over the span where it sounds, from its upward zero crossings.
+double LeftFrequency(const std::vector<float>& s) {
+    const size_t frames = s.size() / 2;
+    size_t first = frames, last = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        if (std::fabs(s[2 * i]) > 0.02f) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (first >= last) return 0;
+    const size_t margin = (last - first) / 10;
+    size_t crossings = 0, from = 0, to = 0;
+    for (size_t i = first + margin + 1; i < last - margin; ++i) {
+        if (s[2 * (i - 1)] < 0 && s[2 * i] >= 0) {
+            if (!crossings) from = i;
+            to = i;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * 48000.0 / double(to - from) : 0;
+}
+
 ComPtr<IMFAudioStreamVolume> VolumeOf(const Renderer& r) {
     ComPtr<IMFAudioStreamVolume> volume;
     EXPECT_HR(S_OK, r.renderer.As(IID_IMFAudioStreamVolume, &volume));
@@ -209,6 +232,30 @@ INSTANTIATE_TEST_SUITE_P(Levels, ChannelGainPlaybackTest,
                                          GainCase{"left only, set before the caps are known", 1.0f, 0.0f, true},
                                          GainCase{"half and silent", 0.5f, 0.0f, false},
                                          GainCase{"silent, set before the caps are known", 0.0f, 0.0f, true}));
+
+TEST(AudioRendererTest, PlayingFasterKeepsThePitch) {
+    GstErrorWatch watch;
+    OwnNullSink sink;
+    ASSERT_TRUE(sink.ok());
+    Renderer r = MakeAudioRenderer();
+    ASSERT_TRUE(r.renderer);
+    UseSink(r, sink.name());
+    TestPipeline pipeline(kStereoTone, r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+    // What the session does for a rate change: a flushing seek with the rate.
+    ASSERT_TRUE(gst_element_seek(pipeline.get(), 2.0, GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, 0,
+                                 GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE));
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+    MonitorRecorder recorder(sink.name());
+    ASSERT_TRUE(recorder.Start());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
+    ASSERT_TRUE(pipeline.WaitEos()) << (pipeline.Errors().empty() ? "time-out" : pipeline.Errors()[0]);
+    ASSERT_TRUE(recorder.WaitForFrames(24000));
+    // Twice as fast would be 880 Hz without the tempo element.
+    EXPECT_NEAR(440.0, LeftFrequency(recorder.Samples()), 440.0 * 0.05);
+    EXPECT_NO_GST_ERRORS(watch);
+}
 
 TEST(AudioStreamVolumeTest, SixChannelsAreReportedAndChecked) {
     GstErrorWatch watch;

@@ -18,7 +18,7 @@ AudioRenderer::AudioRenderer() {
                                               MakeElement("scaletempo"), MakeElement("audioconvert"), caps,
                                               MakeAudioSink()});
     GstPad* gained = gst_element_get_static_pad(caps, "src");
-    gain_.Attach(gained);
+    ChannelGain::Attach(gain_, gained);
     gst_object_unref(gained);
 }
 
@@ -33,14 +33,14 @@ HRESULT AudioRenderer::QueryInterface(REFIID riid, void** ppv) {
 
 HRESULT AudioRenderer::GetChannelCount(UINT32* count) {
     if (!count) return E_POINTER;
-    *count = gain_.ChannelCount();
+    *count = gain_->ChannelCount();
     return *count ? S_OK : MF_E_NOT_INITIALIZED;
 }
 
-HRESULT AudioRenderer::SetChannelVolume(UINT32 index, const float level) { return gain_.SetOne(index, level); }
-HRESULT AudioRenderer::GetChannelVolume(UINT32 index, float* level) { return gain_.GetOne(index, level); }
-HRESULT AudioRenderer::SetAllVolumes(UINT32 count, const float* volumes) { return gain_.SetAll(count, volumes); }
-HRESULT AudioRenderer::GetAllVolumes(UINT32 count, float* volumes) { return gain_.GetAll(count, volumes); }
+HRESULT AudioRenderer::SetChannelVolume(UINT32 index, const float level) { return gain_->SetOne(index, level); }
+HRESULT AudioRenderer::GetChannelVolume(UINT32 index, float* level) { return gain_->GetOne(index, level); }
+HRESULT AudioRenderer::SetAllVolumes(UINT32 count, const float* volumes) { return gain_->SetAll(count, volumes); }
+HRESULT AudioRenderer::GetAllVolumes(UINT32 count, float* volumes) { return gain_->GetAll(count, volumes); }
 
 }  // namespace tq::render
 

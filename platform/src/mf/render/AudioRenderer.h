@@ -7,6 +7,8 @@
 
 #include <mfidl.h>
 
+#include <memory>
+
 namespace tq::render {
 
 // convert ! resample ! scaletempo ! convert ! F32LE interleaved ! <gains> ! sink.
@@ -20,6 +22,7 @@ public:
 
     // ITqRenderer. Any thread.
     GstElement* SinkElement() override { return bin_; }
+    // Nothing to let go: the bin holds no outside resource.
     void Detach() override {}
 
     // IMFAudioStreamVolume. Any thread. See ChannelGain for the results before negotiation.
@@ -34,7 +37,7 @@ private:
 
     // Immutable after construction.
     GstElement* bin_ = nullptr;  // our reference (the session's pipeline takes its own)
-    ChannelGain gain_;           // has its own lock
+    std::shared_ptr<ChannelGain> gain_ = std::make_shared<ChannelGain>();  // has its own lock
 };
 
 }  // namespace tq::render

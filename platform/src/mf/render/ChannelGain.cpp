@@ -15,28 +15,24 @@ constexpr UINT32 kMaxChannels = 64;
 
 bool InRange(float level) { return level >= 0.0f && level <= 1.0f; }
 
+// FIXME: buffer lists pass unscaled; audioconvert, the element before us, pushes single buffers.
+
 bool AllUnity(const std::vector<float>& gains) {
     return std::all_of(gains.begin(), gains.end(), [](float g) { return g == 1.0f; });
 }
 
 }  // namespace
 
-ChannelGain::~ChannelGain() {
-    if (pad_) {
-        if (probe_) gst_pad_remove_probe(pad_, probe_);
-        gst_object_unref(pad_);
-    }
-}
+using GainRef = std::shared_ptr<ChannelGain>;
 
-void ChannelGain::Attach(GstPad* pad) {
-    pad_ = GST_PAD(gst_object_ref(pad));
-    probe_ = gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                               &ChannelGain::OnProbe, this, nullptr);
+void ChannelGain::Attach(const GainRef& gain, GstPad* pad) {
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &ChannelGain::OnProbe, new GainRef(gain), [](gpointer p) { delete static_cast<GainRef*>(p); });
 }
 
 // Streaming thread. Never throws: a buffer that cannot be scaled passes as it is.
 GstPadProbeReturn ChannelGain::OnProbe(GstPad*, GstPadProbeInfo* info, gpointer self) {
-    auto* gain = static_cast<ChannelGain*>(self);
+    ChannelGain* gain = static_cast<GainRef*>(self)->get();
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {

@@ -6,6 +6,7 @@
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,13 +15,13 @@ namespace tq::render {
 class ChannelGain {
 public:
     ChannelGain() = default;
-    ~ChannelGain();
     ChannelGain(const ChannelGain&) = delete;
     ChannelGain& operator=(const ChannelGain&) = delete;
 
     // Starts scaling the buffers that leave `pad` (whose caps are F32LE, interleaved) and
-    // learning the channel count from its caps. Once, before the pad streams. Any thread.
-    void Attach(GstPad* pad);
+    // learning the channel count from its caps. The pad's probe shares `gain`, so a buffer in
+    // flight never finds it gone. Once, before the pad streams. Any thread.
+    static void Attach(const std::shared_ptr<ChannelGain>& gain, GstPad* pad);
 
     // Channel count of the negotiated caps; 0 before negotiation. Any thread.
     UINT32 ChannelCount();
@@ -45,10 +46,6 @@ private:
     UINT32 channels_ = 0;        // 0 until the caps are known
     std::vector<float> gains_;   // one per channel once negotiated; the kept levels before
     bool unity_ = true;          // every gain is 1.0: buffers pass untouched
-
-    // Set once by Attach.
-    GstPad* pad_ = nullptr;
-    gulong probe_ = 0;
 };
 
 }  // namespace tq::render
