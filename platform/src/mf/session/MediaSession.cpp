@@ -73,10 +73,20 @@ HRESULT MediaSession::SetTopology(DWORD, IMFTopology* topology) {
     return Request(std::move(request), [](Requested r) { return r != Requested::Closed; }, Requested::Stopped);
 }
 
+// Only the topology being played is ever held, so there is nothing queued to clear; the
+// answer still comes in order after the requests before it.
 HRESULT MediaSession::ClearTopologies() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!playback_) return MF_E_SHUTDOWN;
-    playback_->Post({SessionPlayback::Command::ClearTopologies});
+    std::shared_ptr<SessionPlayback> playback;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!playback_) return MF_E_SHUTDOWN;
+        playback = playback_;
+    }
+    try {
+        playback->Post({SessionPlayback::Command::ClearTopologies});
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
@@ -235,7 +245,11 @@ HRESULT MediaSession::SetRate(BOOL thin, float rate) {
         if (requested_ == Requested::NoTopology || requested_ == Requested::Closed) return MF_E_INVALIDREQUEST;
         playback = playback_;
     }
-    playback->Post(std::move(request));
+    try {
+        playback->Post(std::move(request));
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 

@@ -10,7 +10,9 @@
 // while not started with MF_E_INVALID_STATE_TRANSITION. After Shutdown everything answers
 // MF_E_SHUTDOWN.
 //
-// Thread safety: any thread, callbacks included. No lock is held while calling out.
+// Thread safety: any thread, callbacks included. Locks do not nest: mutex_ is let go before the
+// event queue, the shared state or the command thread is called, so no callback ever runs
+// under it.
 #pragma once
 
 #include "../ComObject.h"
