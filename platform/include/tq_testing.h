@@ -22,3 +22,11 @@ TQ_PLATFORM_API void WINAPI TqTestSetCodePage(UINT codePage);
 // string does not parse. Any thread; the caller owns the returned reference.
 struct IMFMediaType;
 TQ_PLATFORM_API HRESULT WINAPI TqTestMediaTypeFromCaps(const char* caps, IMFMediaType** type);
+
+// --- Message queues --------------------------------------------------------------------------
+// Blocks the calling thread until a message or a due timer is in its queue (TRUE), `fd` (when
+// >= 0) is readable or `timeoutMs` passed (INFINITE allowed). Calling thread only.
+TQ_PLATFORM_API BOOL WINAPI TqTestWaitForThreadMessage(int fd, DWORD timeoutMs);
+// Makes DispatchMessageW hand messages for windows to `dispatcher` (null: the platform's own
+// windows again). Any thread; call it while no other thread dispatches.
+TQ_PLATFORM_API void WINAPI TqTestSetWindowDispatcher(LRESULT (*dispatcher)(const MSG&));

@@ -1,0 +1,150 @@
+// File search (one path, no patterns), file creation and writing.
+#include "kernel/FileNames.h"
+#include "kernel/FileObjects.h"
+#include "kernel/Guarded.h"
+#include "kernel/HandleTable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr DWORD kOpenAlways = 4;
+constexpr DWORD kTruncateExisting = 5;
+constexpr DWORD kErrorAlreadyExists = 183;
+
+FILETIME FileTimeOf(const timespec& t) {
+    // 100-ns units since 1601-01-01.
+    const uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
+                           static_cast<uint64_t>(t.tv_nsec) / 100u;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+std::string LastComponent(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
+}
+
+void FillFindData(const struct stat& st, const std::string& path, WIN32_FIND_DATAA* data) {
+    std::memset(data, 0, sizeof *data);
+    data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    data->ftCreationTime = FileTimeOf(st.st_mtim);  // the file system keeps no creation time we can rely on
+    data->ftLastAccessTime = FileTimeOf(st.st_atim);
+    data->ftLastWriteTime = FileTimeOf(st.st_mtim);
+    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    const std::string name = tq::AnsiName(LastComponent(path));
+    std::strncpy(data->cFileName, name.c_str(), MAX_PATH - 1);
+}
+
+// open(2) flags for an access mask and a disposition; -1 for a disposition we do not know.
+int OpenFlags(DWORD access, DWORD disposition) {
+    int flags = O_CLOEXEC;
+    const bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
+    flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    switch (disposition) {
+        case CREATE_NEW: return flags | O_CREAT | O_EXCL;
+        case CREATE_ALWAYS: return flags | O_CREAT | O_TRUNC;
+        case OPEN_EXISTING: return flags;
+        case kOpenAlways: return flags | O_CREAT;
+        case kTruncateExisting: return flags | O_TRUNC;
+        default: return -1;
+    }
+}
+
+HANDLE FailFile(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+// Finds the file or directory `name` names (a path in the process code page; no patterns are
+// expanded) and fills `data`: attributes (FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL),
+// times, the 64-bit size split into nFileSizeHigh/Low, cFileName the last path component.
+// INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when absent (ERROR_PATH_NOT_FOUND when its
+// folder is). Any thread; the caller ends the search with FindClose.
+TQ_PLATFORM_API HANDLE WINAPI FindFirstFileA(LPCSTR name, WIN32_FIND_DATAA* data) {
+    if (!name || !data) return FailFile(ERROR_INVALID_PARAMETER);
+    if (!name[0]) return FailFile(ERROR_PATH_NOT_FOUND);
+    return tq::CallGuarded<HANDLE>(INVALID_HANDLE_VALUE, [&] {
+        const std::string path = tq::FileSystemName(name);
+        struct stat st{};
+        if (stat(path.c_str(), &st) != 0) return FailFile(tq::ErrorOfFileCall(errno, path));
+        FillFindData(st, path, data);
+        return tq::HandleTable::Instance().Add(std::make_shared<tq::FindObject>());
+    });
+}
+
+// Ends a search of FindFirstFileA. FALSE with ERROR_INVALID_HANDLE for anything else. Any thread.
+TQ_PLATFORM_API BOOL WINAPI FindClose(HANDLE find) {
+    if (!tq::FindHandle<tq::FindObject>(find) || !tq::HandleTable::Instance().Remove(find)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Opens or creates the file `name` (a path in the process code page). GENERIC_READ and
+// GENERIC_WRITE choose the access; CREATE_NEW, CREATE_ALWAYS (creates or truncates, last error
+// ERROR_ALREADY_EXISTS when it existed), OPEN_EXISTING, OPEN_ALWAYS and TRUNCATE_EXISTING the
+// disposition. New files get mode 0644 (less the umask). Share mode, security attributes, flags
+// and template are ignored. INVALID_HANDLE_VALUE on failure: ERROR_PATH_NOT_FOUND for an empty
+// name or a missing folder, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_FILE_EXISTS.
+// Any thread; the caller closes the handle with CloseHandle.
+TQ_PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                                          DWORD, HANDLE) {
+    if (!name) return FailFile(ERROR_INVALID_PARAMETER);
+    if (!name[0]) return FailFile(ERROR_PATH_NOT_FOUND);
+    const int flags = OpenFlags(access, disposition);
+    if (flags < 0) return FailFile(ERROR_INVALID_PARAMETER);
+    return tq::CallGuarded<HANDLE>(INVALID_HANDLE_VALUE, [&] {
+        const std::string path = tq::FileSystemName(name);
+        struct stat st{};
+        const bool existed = stat(path.c_str(), &st) == 0;
+        const int fd = open(path.c_str(), flags, 0644);
+        if (fd < 0) return FailFile(tq::ErrorOfFileCall(errno, path));
+        auto file = std::make_shared<tq::FileObject>(fd);
+        HANDLE handle = tq::HandleTable::Instance().Add(std::move(file));
+        const bool reports = disposition == CREATE_ALWAYS || disposition == kOpenAlways;
+        SetLastError(reports && existed ? kErrorAlreadyExists : ERROR_SUCCESS);
+        return handle;
+    });
+}
+
+// Writes all `bytes` to the file. TRUE only when every byte was written; *written (when given)
+// says how many were. Overlapped writing is not supported (ERROR_INVALID_PARAMETER). FALSE with
+// ERROR_INVALID_HANDLE for a handle that is not an open file. Any thread.
+TQ_PLATFORM_API BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, DWORD* written, void* overlapped) {
+    if (written) *written = 0;
+    auto file = tq::FindHandle<tq::FileObject>(handle);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (overlapped || (!buffer && bytes)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const char* from = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < bytes) {
+        const ssize_t n = write(file->fd(), from + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (written) *written = done;
+            SetLastError(tq::ErrorOfFileCall(n < 0 ? errno : ENOSPC, std::string()));
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written) *written = done;
+    return TRUE;
+}
