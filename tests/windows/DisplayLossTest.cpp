@@ -3,18 +3,25 @@
 // once per process.
 #include <gtest/gtest.h>
 
+#include "TemplateBytes.h"
 #include "TestServer.h"
 #include "XTestHelpers.h"
 
+#include <tq_loader.h>
 #include <windows.h>
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 using namespace tqtest;
 
 namespace {
+
+std::atomic<bool> g_initialised{false};
 
 INT_PTR CALLBACK NeverCalled(HWND, UINT, WPARAM, LPARAM) { std::abort(); }
 
@@ -58,6 +65,32 @@ TEST_F(DisplayLoss, AfterTheServerWentAwayEveryCallFails) {
             if (!IsWindow(AsHwnd(root)) || !SetWindowTextA(AsHwnd(root), "PLAYING...")) std::exit(3);
             TestServer()->Kill();
             ExpectEveryCallFails(AsHwnd(root));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INT_PTR CALLBACK Shown(HWND, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) g_initialised = true;
+    return 0;
+}
+
+TEST_F(DisplayLoss, AnOpenBoxEndsWithMinusOneWhenTheServerGoesAway) {
+    EXPECT_EXIT(
+        {
+            if (!TestServer()) std::exit(0);
+            std::vector<uint8_t> res = ResBytes({{5, 20082, TemplateBytes(AboutLikeDialog())}});
+            HMODULE module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x5a5c0000));
+            TqRegisterModuleResources(module, res.data(), res.size());
+            auto result = std::async(std::launch::async, [&] {
+                return DialogBoxParamW(module, MAKEINTRESOURCEW(20082), nullptr, Shown, 0);
+            });
+            {
+                TestDisplay x;
+                if (!x.get() || FindWindowByTitle(x.get(), "About Tarquen", 5000) == None) std::exit(2);
+            }
+            TestServer()->Kill();
+            if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) std::exit(3);
+            std::exit(result.get() == -1 && g_initialised ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }
