@@ -156,6 +156,16 @@ TEST_F(VideoWindowTest, PicturePreservedLeavesBlackSideBars) {
         ExpectColumnsAre(got, 560, 640, y, 0x000000, "right bar");
         ExpectPictureRow(got, ref_, RECT{80, 0, 560, 360}, y);
     }
+    // Until a position is set, the destination is the client area.
+    RECT dest{1, 1, 1, 1};
+    EXPECT_HR(S_OK, display->GetVideoPosition(nullptr, &dest));
+    EXPECT_EQ(640, dest.right);
+    EXPECT_EQ(360, dest.bottom);
+    // The bars take the border colour (a COLORREF: red in the low byte).
+    EXPECT_HR(S_OK, display->SetBorderColor(0x000000FF));
+    got = Grab();
+    ExpectColumnsAre(got, 0, 80, 180, 0xFF0000, "left bar in the border colour");
+    ExpectColumnsAre(got, 560, 640, 180, 0xFF0000, "right bar in the border colour");
     EXPECT_NO_GST_ERRORS(watch_);
     r.renderer->Detach();
 }
@@ -181,6 +191,42 @@ TEST_F(VideoWindowTest, StretchFillsTheWindow) {
     DWORD mode = 0;
     EXPECT_HR(S_OK, display->GetAspectRatioMode(&mode));
     EXPECT_EQ(1u, mode);
+    EXPECT_NO_GST_ERRORS(watch_);
+    r.renderer->Detach();
+}
+
+TEST_F(VideoWindowTest, EachModePlacesWideSampledPixelsItsOwnWay) {
+    // 320 x 480 stored with pixels twice as wide as high: a 4:3 picture on a 2:3 pixel grid.
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    TestPipeline pipeline(
+        "videotestsrc pattern=smpte100 num-buffers=1 ! video/x-raw,width=320,height=480,pixel-aspect-ratio=2/1"
+        " ! identity name=out",
+        r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+    SIZE video{}, aspect{};
+    EXPECT_HR(S_OK, display->GetNativeVideoSize(&video, &aspect));
+    EXPECT_EQ(320, video.cx);
+    EXPECT_EQ(4, aspect.cx);
+    EXPECT_EQ(3, aspect.cy);
+    struct Case {
+        DWORD mode;
+        int left, right;  // the picture's columns in the 640 x 360 window
+    } cases[] = {{MFVideoARMode_PreservePicture, 80, 560},
+                 {MFVideoARMode_PreservePixel, 200, 440},
+                 {MFVideoARMode_None, 0, 640},
+                 {MFVideoARMode_NonLinearStretch, 0, 640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Clear();
+        EXPECT_HR(S_OK, display->SetAspectRatioMode(c.mode));
+        tqtest::Pixels got = Grab();
+        ExpectColumnsAre(got, 0, c.left, 180, 0x000000, "left bar");
+        ExpectColumnsAre(got, c.right, 640, 180, 0x000000, "right bar");
+        EXPECT_TRUE(Near(ref_.At(2, 240), got.At(c.left + 1, 180))) << Hex(got.At(c.left + 1, 180));
+        EXPECT_TRUE(Near(ref_.At(637, 240), got.At(c.right - 2, 180))) << Hex(got.At(c.right - 2, 180));
+    }
     EXPECT_NO_GST_ERRORS(watch_);
     r.renderer->Detach();
 }
