@@ -32,6 +32,8 @@ TMfPlayer::TMfPlayer(HWND ownerWindow) : FOwnerWindow(ownerWindow) {
 }
 
 TMfPlayer::~TMfPlayer() {
+    // A player freed without a session never ran Shutdown: its close event goes with it.
+    if (HANDLE event = FCloseEvent.exchange(nullptr)) CloseHandle(event);
     // The capture-device texts are task memory of the platform; the array was freed when used.
     CoTaskMemFree(FCaptureDevices.VideoSymbolicLink);
     CoTaskMemFree(FCaptureDevices.VideoFriendlyName);

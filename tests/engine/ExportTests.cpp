@@ -52,8 +52,10 @@ TEST_F(Engine, InitOnceThenFreeThenAFreshPlayer) {
     EXPECT_EQ(MfPlayer, first);
     EXPECT_EQ(OwnerWindow, kOwner);
     EXPECT_EQ(World::Get().Startups, 1);
+    HANDLE closeEvent = Probe().CloseEvent();
     EXPECT_EQ(Tarquen_Free(), -1);
     EXPECT_EQ(MfPlayer, nullptr);
+    EXPECT_FALSE(ScriptedEventAlive(closeEvent)) << "a player freed without a session closes its event too";
     EXPECT_EQ(OwnerWindow, kOwner) << "Free leaves the owner window";
     EXPECT_EQ(Tarquen_Free(), -1);
     EXPECT_EQ(Tarquen_GetState(), stNoPlayer);
