@@ -193,3 +193,28 @@ TEST_F(SessionServicesTest, CorrelatedTimePairsTheClockWithTheMonotonicSystemTim
 }
 
 }  // namespace
+
+namespace {
+
+// The second audio stream of a file (mono Vorbis after stereo AAC), selected in the
+// presentation descriptor, is the one that plays: the volume service counts its one channel.
+TEST_F(SessionServicesTest, TheSelectedStreamOfItsTypeIsTheOnePlayed) {
+    ASSERT_OK(OpenMedia(FixturePath("two_audio.mkv"), RendererKind::Real, &media_, [](IMFPresentationDescriptor* pd) {
+        HRESULT hr = pd->DeselectStream(0);
+        return SUCCEEDED(hr) ? pd->SelectStream(1) : hr;
+    }));
+    ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, media_.topology.Get()));
+    ASSERT_GE(recorder_->WaitFor(MESessionTopologyStatus), 0);
+    ComPtr<IMFClock> clock;
+    ASSERT_OK(session_->GetClock(clock.GetAddressOf()));
+    ASSERT_OK(clock.As(IID_IMFPresentationClock, &clock_));
+    ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    ComPtr<IMFAudioStreamVolume> volume;
+    ASSERT_OK(MFGetService(session_.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
+                           reinterpret_cast<void**>(volume.GetAddressOf())));
+    UINT32 channels = 0;
+    ASSERT_OK(volume->GetChannelCount(&channels));
+    EXPECT_EQ(1u, channels) << "the first audio stream (stereo) played instead of the selected one";
+}
+
+}  // namespace

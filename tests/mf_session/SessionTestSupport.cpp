@@ -222,8 +222,10 @@ HRESULT MakeFakeRenderer(bool video, bool failing, ITqRenderer** renderer) {
 }
 
 namespace {
-HRESULT BuildTopology(RendererKind kind, OpenedMedia* out) {
+HRESULT BuildTopology(RendererKind kind, OpenedMedia* out,
+                      const std::function<HRESULT(IMFPresentationDescriptor*)>& select = nullptr) {
     HRESULT hr = out->source->CreatePresentationDescriptor(out->descriptor.GetAddressOf());
+    if (SUCCEEDED(hr) && select) hr = select(out->descriptor.Get());
     if (SUCCEEDED(hr)) hr = MFCreateTopology(out->topology.GetAddressOf());
     DWORD count = 0;
     if (SUCCEEDED(hr)) hr = out->descriptor->GetStreamDescriptorCount(&count);
@@ -232,7 +234,8 @@ HRESULT BuildTopology(RendererKind kind, OpenedMedia* out) {
 }
 }  // namespace
 
-HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out) {
+HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out,
+                  const std::function<HRESULT(IMFPresentationDescriptor*)>& select) {
     std::u16string url(path.begin(), path.end());
     ComPtr<IMFSourceResolver> resolver;
     HRESULT hr = MFCreateSourceResolver(resolver.GetAddressOf());
@@ -241,7 +244,7 @@ HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out) 
     if (SUCCEEDED(hr))
         hr = resolver->CreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf());
     if (SUCCEEDED(hr)) hr = object.As(IID_IMFMediaSource, &out->source);
-    if (SUCCEEDED(hr)) hr = BuildTopology(kind, out);
+    if (SUCCEEDED(hr)) hr = BuildTopology(kind, out, select);
     return hr;
 }
 

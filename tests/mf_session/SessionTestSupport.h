@@ -92,7 +92,9 @@ enum class RendererKind { Real, Fake, FailingFake };
 // Resolves path and builds the player's topology: for each selected stream a source node
 // (source, presentation and stream descriptor) and an output node whose object is the
 // renderer activation (Real) or a fakesink renderer (Fake), connected 0 to 0.
-HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out);
+// select, when given, changes the stream selection of the presentation descriptor first.
+HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out,
+                  const std::function<HRESULT(IMFPresentationDescriptor*)>& select = nullptr);
 // The same for the first virtual camera (registered here).
 HRESULT OpenVirtualCamera(RendererKind kind, OpenedMedia* out);
 

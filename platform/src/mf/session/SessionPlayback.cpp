@@ -117,7 +117,8 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
     QueueWithTopology(MESessionTopologySet, S_OK, topology);
     GstStateChangeReturn ret = gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
     if (ret == GST_STATE_CHANGE_NO_PREROLL) {
-        // FIXME: a live source is declared ready before its caps are negotiated.
+        // A live source does not preroll: it is ready once paused. FIXME: its caps are only
+        // negotiated after the start, so a renderer reads its format later than for a file.
         OnPrerolled();
     } else if (ret == GST_STATE_CHANGE_FAILURE) {
         phase_ = Phase::Failed;
