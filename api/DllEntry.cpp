@@ -1,6 +1,10 @@
 // Loader glue of the shared object: what the operating system's loader does for a library on the
 // platform the system was designed for. It registers the embedded resources under the library's
 // module handle and runs the entry point on load and unload, on the loading thread.
+//
+// The glue is a static object rather than constructor/destructor functions so that the unload
+// runs in C++ destruction order, both at dlclose and at process exit: before the destructors of
+// everything constructed ahead of it (the labels, the platform library's state), never after.
 #include "LibraryMain.h"
 
 #include <tq_loader.h>
@@ -18,16 +22,22 @@ HINSTANCE OwnModule() {
     return static_cast<HINSTANCE>(info.dli_fbase);
 }
 
-__attribute__((constructor)) void ProcessAttach() {
-    HINSTANCE module = OwnModule();
-    TqRegisterModuleResources(module, tq_resource_data, static_cast<SIZE_T>(tq_resource_data_end - tq_resource_data));
-    DllMain(module, DLL_PROCESS_ATTACH, nullptr);
-}
+class LoaderGlue {
+public:
+    LoaderGlue() : module_(OwnModule()) {
+        TqRegisterModuleResources(module_, tq_resource_data,
+                                  static_cast<SIZE_T>(tq_resource_data_end - tq_resource_data));
+        DllMain(module_, DLL_PROCESS_ATTACH, nullptr);
+    }
+    ~LoaderGlue() {
+        DllMain(module_, DLL_PROCESS_DETACH, nullptr);
+        TqUnregisterModuleResources(module_);
+    }
 
-__attribute__((destructor)) void ProcessDetach() {
-    HINSTANCE module = OwnModule();
-    DllMain(module, DLL_PROCESS_DETACH, nullptr);
-    TqUnregisterModuleResources(module);
-}
+private:
+    HINSTANCE module_;
+};
+
+LoaderGlue glue;
 
 }  // namespace
