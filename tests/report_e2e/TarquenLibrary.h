@@ -117,10 +117,12 @@ private:
     static void Log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
                     GstDebugMessage* message, gpointer self) {
         if (level != GST_LEVEL_ERROR) return;
+        // wavparse probes every PCM WAV for DTS and logs the miss as an error: not a fault.
+        const std::string text = gst_debug_message_get(message);
+        if (text.find("Failed to typefind for caps: audio/x-dts") != std::string::npos) return;
         auto* watch = static_cast<TGstErrorWatch*>(self);
         std::lock_guard<std::mutex> guard(watch->lock_);
-        watch->errors_.push_back(std::string(gst_debug_category_get_name(category)) + ": " +
-                                 gst_debug_message_get(message));
+        watch->errors_.push_back(std::string(gst_debug_category_get_name(category)) + ": " + text);
     }
     std::mutex lock_;
     std::vector<std::string> errors_;
