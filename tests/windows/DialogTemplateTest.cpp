@@ -37,12 +37,12 @@ TEST(DialogTemplate, ReadsTheHeaderOfTheAboutBox) {
 
 TEST(DialogTemplate, ReadsEveryControlFieldAfterAlignment) {
     // Titles of odd and even lengths move the following control off and on 4-byte boundaries.
-    DialogSpec spec = AboutLikeDialog();
-    DialogTemplate d = Parsed(TemplateBytes(spec));
-    ASSERT_EQ(d.controls.size(), spec.controls.size());
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
+    DialogFields fields = AboutLikeDialog();
+    DialogTemplate d = Parsed(TemplateBytes(fields));
+    ASSERT_EQ(d.controls.size(), fields.controls.size());
+    for (size_t i = 0; i < fields.controls.size(); ++i) {
         SCOPED_TRACE(i);
-        const ControlSpec& want = spec.controls[i];
+        const ControlFields& want = fields.controls[i];
         const DialogControl& got = d.controls[i];
         EXPECT_EQ(got.style, want.style);
         EXPECT_EQ(got.exStyle, 0u);
@@ -84,10 +84,10 @@ TEST(DialogTemplate, ReadsNamedMenuClassAndTextClassWithoutFont) {
 }
 
 TEST(DialogTemplate, NegativeCoordinatesStaySigned) {
-    DialogSpec spec = AboutLikeDialog();
-    spec.x = -10;
-    spec.controls[1].y = -3;
-    DialogTemplate d = Parsed(TemplateBytes(spec));
+    DialogFields fields = AboutLikeDialog();
+    fields.x = -10;
+    fields.controls[1].y = -3;
+    DialogTemplate d = Parsed(TemplateBytes(fields));
     EXPECT_EQ(d.x, -10);
     EXPECT_EQ(d.controls[1].y, -3);
 }
@@ -121,7 +121,7 @@ TEST(DialogTemplate, ReadsTheLibrarysAboutBoxAsCompiled) {
     EXPECT_EQ(d.title, u"About Tarquen");
     EXPECT_EQ(d.pointSize, 9);
     EXPECT_EQ(d.typeface, u"MS Shell Dlg");
-    DialogSpec want = AboutLikeDialog();
+    DialogFields want = AboutLikeDialog();
     ASSERT_EQ(d.controls.size(), want.controls.size());
     for (size_t i = 0; i < want.controls.size(); ++i) {
         SCOPED_TRACE(i);

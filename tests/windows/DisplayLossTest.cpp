@@ -62,7 +62,8 @@ TEST_F(DisplayLoss, AfterTheServerWentAwayEveryCallFails) {
                 if (!x.get()) std::exit(2);
                 root = DefaultRootWindow(x.get());
             }
-            if (!IsWindow(AsHwnd(root)) || !SetWindowTextA(AsHwnd(root), "PLAYING...")) std::exit(3);
+            if (!IsWindow(AsHwnd(root))) std::exit(3);
+            if (!SetWindowTextA(AsHwnd(root), "PLAYING...")) std::exit(4);
             TestServer()->Kill();
             ExpectEveryCallFails(AsHwnd(root));
         },

@@ -34,7 +34,7 @@ public:
     std::vector<uint8_t> data;
 };
 
-struct ControlSpec {
+struct ControlFields {
     uint32_t style;
     int16_t x, y, cx, cy;
     uint16_t id;
@@ -43,18 +43,18 @@ struct ControlSpec {
     uint16_t titleOrdinal = 0;
 };
 
-struct DialogSpec {
+struct DialogFields {
     uint32_t style = 0x80C808C0;  // popup, caption, system menu, centred, modal frame, font
     int16_t x = 0, y = 0, cx = 206, cy = 55;
     std::u16string title = u"About Tarquen";
     uint16_t pointSize = 9;
     std::u16string face = u"MS Shell Dlg";
-    std::vector<ControlSpec> controls;
+    std::vector<ControlFields> controls;
 };
 
 // The About box of the library: an icon control, two lines of text and the default OK button.
-inline DialogSpec AboutLikeDialog(const std::u16string& title = u"About Tarquen") {
-    DialogSpec d;
+inline DialogFields AboutLikeDialog(const std::u16string& title = u"About Tarquen") {
+    DialogFields d;
     d.title = title;
     d.controls = {
         {0x50000003, 11, 17, 21, 20, 0xFFFF, 0x0082, u"", 20081},
@@ -65,14 +65,14 @@ inline DialogSpec AboutLikeDialog(const std::u16string& title = u"About Tarquen"
     return d;
 }
 
-inline std::vector<uint8_t> TemplateBytes(const DialogSpec& d) {
+inline std::vector<uint8_t> TemplateBytes(const DialogFields& d) {
     Bytes b;
     b.Dword(d.style).Dword(0).Word(static_cast<uint16_t>(d.controls.size()));
     b.Word(static_cast<uint16_t>(d.x)).Word(static_cast<uint16_t>(d.y));
     b.Word(static_cast<uint16_t>(d.cx)).Word(static_cast<uint16_t>(d.cy));
     b.Word(0).Word(0).Text(d.title);
     if (d.style & 0x40) b.Word(d.pointSize).Text(d.face);
-    for (const ControlSpec& c : d.controls) {
+    for (const ControlFields& c : d.controls) {
         b.Align(4).Dword(c.style).Dword(0);
         b.Word(static_cast<uint16_t>(c.x)).Word(static_cast<uint16_t>(c.y));
         b.Word(static_cast<uint16_t>(c.cx)).Word(static_cast<uint16_t>(c.cy)).Word(c.id);
@@ -88,15 +88,15 @@ inline std::vector<uint8_t> TemplateBytes(const DialogSpec& d) {
 
 // A .res file: the empty leading entry, then one entry per (type, id, data), each header and
 // data padded to 4 bytes, language neutral.
-struct ResourceSpec {
+struct ResourceEntry {
     uint16_t type;
     uint16_t id;
     std::vector<uint8_t> data;
 };
-inline std::vector<uint8_t> ResBytes(const std::vector<ResourceSpec>& resources) {
+inline std::vector<uint8_t> ResBytes(const std::vector<ResourceEntry>& resources) {
     Bytes b;
     b.Dword(0).Dword(32).Ordinal(0).Ordinal(0).Dword(0).Word(0).Word(0).Dword(0).Dword(0);
-    for (const ResourceSpec& r : resources) {
+    for (const ResourceEntry& r : resources) {
         b.Dword(static_cast<uint32_t>(r.data.size())).Dword(32).Ordinal(r.type).Ordinal(r.id);
         b.Dword(0).Word(0x1030).Word(0).Dword(0).Dword(0);
         b.Append(r.data).Align(4);
