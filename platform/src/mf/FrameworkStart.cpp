@@ -8,7 +8,7 @@
 namespace {
 
 // MFStartup with a version of another SDK.
-constexpr HRESULT kBadStartupVersion = TQ_HR(0xC00D36E3);
+constexpr HRESULT kBadStartupVersion = MF_E_BAD_STARTUP_VERSION;
 
 std::atomic<int> g_startCount{0};
 
