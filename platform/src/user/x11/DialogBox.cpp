@@ -80,6 +80,8 @@ bool DialogBox::End(Window dialog, INT_PTR result) {
     if (it == g_boxes.end()) return false;
     it->second->result_ = result;
     it->second->ended_ = true;
+    // From another thread: wake the loop at once rather than at its next time slice.
+    if (it->second->thread_ != GetCurrentThreadId()) PostThreadMessageW(it->second->thread_, WM_NULL, 0, 0);
     return true;
 }
 

@@ -48,6 +48,7 @@ private:
     const DialogTemplate& dialog_;
     Window owner_;
     DLGPROC proc_;
+    DWORD thread_ = GetCurrentThreadId();  // the thread that runs the loop
     // Belong to the thread that runs the box.
     Window window_ = None;
     Window blocker_ = None;  // over the owner while the box is open: the owner gets no pointer input

@@ -4,32 +4,18 @@
 #include "user/x11/X11Access.h"
 #include "user/x11/X11Window.h"
 
-#if __has_include("user/ThreadQueue.h")
 #include "user/ThreadQueue.h"
-#endif
 
 #include <X11/keysym.h>
-#include <poll.h>
 
 #include <vector>
-
-namespace tq {
-bool WaitForThreadMessageOrFd(int fd, DWORD timeoutMs) __attribute__((weak));
-}  // namespace tq
-
-// FIXME: weak until the thread queue is in every build; then call these directly.
-#pragma weak PeekMessageW
-#pragma weak TranslateMessage
-#pragma weak DispatchMessageW
-#pragma weak PostQuitMessage
 
 namespace tq::x11 {
 
 namespace {
 
 // How long the loop sleeps at most: another thread may read our events from the shared
-// connection into Xlib's queue, which the socket's readiness would not show, and EndDialog
-// may come from another thread.
+// connection into Xlib's queue, which the socket's readiness would not show.
 constexpr DWORD kWaitSliceMs = 50;
 
 Bool IsForWindow(Display*, XEvent* event, XPointer window) {
@@ -63,19 +49,13 @@ INT_PTR DialogBox::Loop() {
 }
 
 void DialogBox::WaitForWork(int fd) {
-    if (tq::WaitForThreadMessageOrFd) {
-        tq::WaitForThreadMessageOrFd(fd, kWaitSliceMs);
-        return;
-    }
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, static_cast<int>(kWaitSliceMs));
+    tq::WaitForThreadMessageOrFd(fd, kWaitSliceMs);
 }
 
 // Dispatches what the thread's queue holds. A quit message ends the box (result 0) and is put
 // back for the thread's own loop. False when the box ends.
 bool DialogBox::PumpThreadMessages() {
     MSG msg{};
-    if (!PeekMessageW) return !ended_;
     while (!ended_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));

@@ -8,17 +8,10 @@
 
 using namespace tq::x11;
 
-// FIXME: weak until module resources are in every build; then call these directly.
-#pragma weak FindResourceW
-#pragma weak LoadResource
-#pragma weak LockResource
-#pragma weak SizeofResource
-
 namespace {
 
 // The RT_DIALOG resource templateName of instance, parsed. False when it is missing or unreadable.
 bool LoadTemplate(HINSTANCE instance, LPCWSTR templateName, DialogTemplate& dialog) {
-    if (!FindResourceW || !LoadResource || !LockResource || !SizeofResource) return false;
     HRSRC found = FindResourceW(instance, templateName, RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
