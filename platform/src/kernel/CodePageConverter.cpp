@@ -43,12 +43,13 @@ int ConvertSome(iconv_t cd, char*& in, size_t& inLeft, std::string& out) {
 
 bool CodePageConverter::Supports(UINT codePage) {
     const std::string charset = IconvCharsetOfCodePage(codePage);
-    return !charset.empty() && IconvCache::Get(kUtf16, charset) != reinterpret_cast<iconv_t>(-1);
+    return !charset.empty() && IconvCache::Lease(kUtf16, charset).get() != reinterpret_cast<iconv_t>(-1);
 }
 
 std::string CodePageConverter::FromWide(UINT codePage, const char16_t* text, size_t length,
                                         const std::string& defaultChar, bool* usedDefault) {
-    iconv_t cd = IconvCache::Get(kUtf16, IconvCharsetOfCodePage(codePage));
+    const IconvCache::Lease lease(kUtf16, IconvCharsetOfCodePage(codePage));
+    iconv_t cd = lease.get();
     std::string out;
     if (cd == reinterpret_cast<iconv_t>(-1)) return out;
     char* in = const_cast<char*>(reinterpret_cast<const char*>(text));
@@ -69,7 +70,8 @@ std::string CodePageConverter::FromWide(UINT codePage, const char16_t* text, siz
 }
 
 std::u16string CodePageConverter::ToWide(UINT codePage, const char* text, size_t length, bool* invalid) {
-    iconv_t cd = IconvCache::Get(IconvCharsetOfCodePage(codePage), kUtf16);
+    const IconvCache::Lease lease(IconvCharsetOfCodePage(codePage), kUtf16);
+    iconv_t cd = lease.get();
     std::u16string out;
     if (cd == reinterpret_cast<iconv_t>(-1)) return out;
     std::string bytes;

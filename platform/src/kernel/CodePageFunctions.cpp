@@ -84,16 +84,21 @@ size_t WideLength(LPCWSTR text) {
 TQ_PLATFORM_API UINT WINAPI GetACP() {
     if (const UINT forced = testCodePage.load()) return forced;
     return tq::CallGuarded<UINT>(kCodePageAscii, [] {
-        static std::mutex mutex;
-        static std::string lastName;
-        static UINT lastCodePage = 0;
+        // The last answer, kept for as long as the locale name stays; never destroyed, so code
+        // running at exit may still ask.
+        struct Last {
+            std::mutex mutex;
+            std::string name;
+            UINT codePage = 0;
+        };
+        static Last* last = new Last();
         const std::string name = CtypeLocaleName();
-        std::lock_guard<std::mutex> lock(mutex);
-        if (lastCodePage == 0 || name != lastName) {
-            lastCodePage = CodePageOfLocale(name);
-            lastName = name;
+        std::lock_guard<std::mutex> lock(last->mutex);
+        if (last->codePage == 0 || name != last->name) {
+            last->codePage = CodePageOfLocale(name);
+            last->name = name;
         }
-        return lastCodePage;
+        return last->codePage;
     });
 }
 

@@ -11,9 +11,21 @@ namespace tq {
 
 class IconvCache {
 public:
-    // The calling thread's descriptor from `from` to `to`, reset to its initial state;
-    // (iconv_t)-1 when iconv cannot convert between them.
-    static iconv_t Get(const std::string& from, const std::string& to);
+    // A descriptor from `from` to `to` in its initial state, for one conversion on the calling
+    // thread: the thread's cached one, or (after the thread's cache is gone) one of its own.
+    // get() is (iconv_t)-1 when iconv cannot convert between them.
+    class Lease {
+    public:
+        Lease(const std::string& from, const std::string& to);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        iconv_t get() const { return cd_; }
+
+    private:
+        iconv_t cd_;
+        bool owned_ = false;
+    };
 
     ~IconvCache();
 

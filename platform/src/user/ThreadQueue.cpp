@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
@@ -29,11 +30,16 @@ Registry& Queues() {
     return *registry;
 }
 
+// Set when the thread's entry is gone. Trivial, so it stays readable to code that runs after the
+// thread's destructors (a module unloaded at exit kills its timer then).
+thread_local bool threadEnded = false;
+
 // Owns the thread's entry in the registry; the queue goes when the thread ends.
 struct ThreadEntry {
     std::shared_ptr<ThreadQueue> queue;
     DWORD threadId = 0;
     ~ThreadEntry() {
+        threadEnded = true;
         if (!queue) return;
         std::lock_guard<std::mutex> lock(Queues().mutex);
         Queues().queues.erase(threadId);
@@ -41,6 +47,9 @@ struct ThreadEntry {
 };
 
 thread_local ThreadEntry threadEntry;
+
+// The thread's queue when it has one and has not ended.
+ThreadQueue* ExistingQueue() { return threadEnded ? nullptr : threadEntry.queue.get(); }
 std::atomic<UINT_PTR> nextThreadTimerId{1};
 std::atomic<WindowDispatcher> windowDispatcher{nullptr};
 
@@ -65,6 +74,7 @@ bool MessageFilter::Matches(HWND messageWindow, UINT message) const {
 }
 
 std::shared_ptr<ThreadQueue> ThreadQueue::OfCurrentThread() {
+    if (threadEnded) throw std::logic_error("message call after the thread's end");
     if (!threadEntry.queue) {
         auto queue = std::make_shared<ThreadQueue>();
         const DWORD id = GetCurrentThreadId();
@@ -83,7 +93,7 @@ std::shared_ptr<ThreadQueue> ThreadQueue::OfThread(DWORD threadId) {
 }
 
 bool ThreadQueue::KillTimerOfAnyThread(HWND hwnd, UINT_PTR id) {
-    if (threadEntry.queue && threadEntry.queue->KillTimer(hwnd, id)) return true;
+    if (ThreadQueue* own = ExistingQueue(); own && own->KillTimer(hwnd, id)) return true;
     std::vector<std::shared_ptr<ThreadQueue>> all;
     {
         std::lock_guard<std::mutex> lock(Queues().mutex);
