@@ -229,12 +229,14 @@ HRESULT FakeRateControl::SetRate(BOOL thin, float rate) {
 }
 
 HRESULT FakeStreamVolume::GetChannelCount(UINT32* count) {
+    std::lock_guard<std::mutex> guard(Lock);
     HRESULT hr = Step("Volume.GetChannelCount");
     if (SUCCEEDED(hr)) *count = static_cast<UINT32>(Levels.size());
     return hr;
 }
 
 HRESULT FakeStreamVolume::SetAllVolumes(UINT32 count, const float* volumes) {
+    std::lock_guard<std::mutex> guard(Lock);
     Sent.emplace_back(volumes, volumes + count);
     if (count != Levels.size()) return E_INVALIDARG;
     Levels.assign(volumes, volumes + count);
@@ -242,6 +244,7 @@ HRESULT FakeStreamVolume::SetAllVolumes(UINT32 count, const float* volumes) {
 }
 
 HRESULT FakeStreamVolume::GetAllVolumes(UINT32 count, float* volumes) {
+    std::lock_guard<std::mutex> guard(Lock);
     HRESULT hr = Step("Volume.GetAllVolumes");
     if (FAILED(hr)) return hr;
     if (count != Levels.size()) return E_INVALIDARG;
@@ -250,12 +253,14 @@ HRESULT FakeStreamVolume::GetAllVolumes(UINT32 count, float* volumes) {
 }
 
 HRESULT FakeDisplay::SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) {
+    std::lock_guard<std::mutex> guard(Lock);
     Positions.push_back(*destination);
     WholeFrame.push_back(source == nullptr);
     return Step("Display.SetVideoPosition");
 }
 
 HRESULT FakeDisplay::SetAspectRatioMode(DWORD mode) {
+    std::lock_guard<std::mutex> guard(Lock);
     Modes.push_back(mode);
     return Step("Display.SetAspectRatioMode");
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Number of fake objects alive.
@@ -336,6 +337,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetAllVolumes(UINT32 count, float* volumes) override;
     std::vector<float> Levels;
     std::vector<std::vector<float>> Sent;  // each SetAllVolumes, as handed over
+    std::mutex Lock;                       // the player calls from two threads
 };
 
 class FakeDisplay final : public Fake<IMFVideoDisplayControl> {
@@ -362,6 +364,7 @@ public:
     std::vector<bool> WholeFrame;  // source rectangle null at each SetVideoPosition
     std::vector<DWORD> Modes;
     HRESULT RepaintResult = S_OK;
+    std::mutex Lock;  // the player calls from two threads
 };
 
 // The scripted media session. It keeps the callback of a pending event request and delivers the
