@@ -5,9 +5,10 @@
 // Without FILE it plays a sample clip it makes on first use. With --auto it plays for SECONDS,
 // prints the captions, the time texts and the media information report, saves a snapshot beside
 // the file and quits (what it does when it runs without a display of its own).
+#include "CaptionLog.h"
+
 #include <tarquen.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,13 +119,13 @@ public:
         int screen = DefaultScreen(dpy_);
         owner_ = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, 640, 480, 0, 0, BlackPixel(dpy_, screen));
         video_ = XCreateSimpleWindow(dpy_, owner_, 0, 0, 640, 480, 0, 0, BlackPixel(dpy_, screen));
-        XSelectInput(dpy_, owner_, KeyPressMask | StructureNotifyMask | PropertyChangeMask);
+        XSelectInput(dpy_, owner_, KeyPressMask | StructureNotifyMask);
         XSelectInput(dpy_, video_, ExposureMask);
         XStoreName(dpy_, owner_, "tarquen-play");
         XMapWindow(dpy_, video_);
         XMapWindow(dpy_, owner_);
         XFlush(dpy_);
-        wmName_ = XInternAtom(dpy_, "_NET_WM_NAME", False);
+        captions_ = std::make_unique<CaptionLog>(owner_);
         if (!Tarquen_Init(owner_, 0)) {
             std::fprintf(stderr, "tarquen-play: Tarquen_Init failed\n");
             std::exit(1);
@@ -131,7 +133,10 @@ public:
         Load();
     }
 
-    void Close() { Tarquen_Free(); }
+    void Close() {
+        Tarquen_Free();
+        captions_.reset();
+    }
 
     void Load() {
         std::u16string name = Utf16(file_);
@@ -186,10 +191,7 @@ public:
 
 private:
     bool Handle(XEvent& ev) {
-        if (ev.type == PropertyNotify && ev.xproperty.window == owner_ &&
-            (ev.xproperty.atom == XA_WM_NAME || ev.xproperty.atom == wmName_)) {
-            PrintCaption();
-        } else if (ev.type == ConfigureNotify && ev.xconfigure.window == owner_) {
+        if (ev.type == ConfigureNotify && ev.xconfigure.window == owner_) {
             XResizeWindow(dpy_, video_, ev.xconfigure.width, ev.xconfigure.height);
             Tarquen_SetVideoWindowResize();
         } else if (ev.type == Expose && ev.xexpose.window == video_ && ev.xexpose.count == 0) {
@@ -260,14 +262,6 @@ private:
         Tarquen_SetPlayMode(1);
     }
 
-    void PrintCaption() {
-        char* name = nullptr;
-        if (XFetchName(dpy_, owner_, &name) && name) {
-            std::printf("caption: %s\n", name);
-            XFree(name);
-        }
-    }
-
     void PrintTimes() {
         uint8_t pos[256] = {}, len[256] = {};
         Tarquen_GetTime(pos, 0);
@@ -288,7 +282,7 @@ private:
     Display* dpy_;
     std::string file_;
     Window owner_ = 0, video_ = 0;
-    Atom wmName_ = 0;
+    std::unique_ptr<CaptionLog> captions_;
     int aspect_ = 1;
     bool chinese_ = false;
     float rate_ = 1.0f;

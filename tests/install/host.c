@@ -1,5 +1,6 @@
 /* A tiny C host built against the installed library: plays a file until it is playing, then
  * checks the duration text and frees the player. Exit 0 on success. */
+#define _POSIX_C_SOURCE 200809L
 #include <tarquen.h>
 
 #include <stdio.h>

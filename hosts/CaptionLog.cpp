@@ -1,0 +1,54 @@
+#include "CaptionLog.h"
+
+#include <X11/Xproto.h>
+
+#include <chrono>
+#include <cstdio>
+
+CaptionLog::CaptionLog(Window window) : window_(window) {
+    control_ = XOpenDisplay(nullptr);
+    data_ = XOpenDisplay(nullptr);
+    int major = 0, minor = 0;
+    if (!control_ || !data_ || !XRecordQueryVersion(control_, &major, &minor)) return;
+    wmName_ = XInternAtom(control_, "WM_NAME", False);
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests.first = X_ChangeProperty;
+    range->core_requests.last = X_ChangeProperty;
+    XRecordClientSpec clients = XRecordAllClients;
+    context_ = XRecordCreateContext(control_, 0, &clients, 1, &range, 1);
+    XFree(range);
+    XSync(control_, False);
+    if (!context_) return;
+    thread_ = std::thread([this] { XRecordEnableContext(data_, context_, &CaptionLog::Intercept, reinterpret_cast<XPointer>(this)); });
+    // Captions written before the server starts recording would be missed.
+    std::unique_lock<std::mutex> guard(lock_);
+    started_.wait_for(guard, std::chrono::seconds(5), [this] { return running_; });
+}
+
+CaptionLog::~CaptionLog() {
+    if (context_) {
+        XRecordDisableContext(control_, context_);
+        XSync(control_, False);
+        thread_.join();
+        XRecordFreeContext(control_, context_);
+    }
+    if (data_) XCloseDisplay(data_);
+    if (control_) XCloseDisplay(control_);
+}
+
+void CaptionLog::Intercept(XPointer self, XRecordInterceptData* data) {
+    auto* log = reinterpret_cast<CaptionLog*>(self);
+    if (data->category == XRecordStartOfData) {
+        std::lock_guard<std::mutex> guard(log->lock_);
+        log->running_ = true;
+        log->started_.notify_all();
+    } else if (data->category == XRecordFromClient && data->data) {
+        auto* request = reinterpret_cast<const xChangePropertyReq*>(data->data);
+        if (request->reqType == X_ChangeProperty && request->window == log->window_ &&
+            request->property == log->wmName_ && request->format == 8) {
+            std::printf("caption: %.*s\n", static_cast<int>(request->nUnits), reinterpret_cast<const char*>(request + 1));
+            std::fflush(stdout);
+        }
+    }
+    XRecordFreeData(data);
+}
