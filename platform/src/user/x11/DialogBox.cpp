@@ -38,7 +38,7 @@ DialogBox::~DialogBox() {
     DisplayLock lock;
     Display* display = SharedDisplay();
     if (!display) {
-        painter_.release();  // its font and GC went with the connection; freeing them would touch it
+        if (painter_) painter_->Abandon();  // the connection broke: nothing may be sent on it
         return;
     }
     Trapped([&] {

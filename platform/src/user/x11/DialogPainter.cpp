@@ -43,6 +43,13 @@ DialogPainter::~DialogPainter() {
     if (font_) XFreeFont(display_, font_);
 }
 
+void DialogPainter::Abandon() {
+    if (font_) XFreeFontInfo(nullptr, font_, 1);
+    font_ = nullptr;
+    if (gc_) XFree(gc_);  // the GC's local part; the server side went with the connection
+    gc_ = nullptr;
+}
+
 void DialogPainter::LoadFont() {
     for (const char* name : kFonts) {
         font_ = XLoadQueryFont(display_, name);

@@ -19,6 +19,9 @@ public:
     // Loads the font whose metrics make the dialog units. DisplayLock held.
     DialogPainter(Display* display, const DialogTemplate& dialog);
     ~DialogPainter();  // DisplayLock held
+    // Lets go of the font and GC without a request, for a connection that broke: what Xlib
+    // holds of them locally is freed, nothing is sent. The destructor then touches nothing.
+    void Abandon();
     DialogPainter(const DialogPainter&) = delete;
     DialogPainter& operator=(const DialogPainter&) = delete;
 
