@@ -50,6 +50,24 @@ HRESULT SetSourceType(IMFAttributes* attributes, INT32 kind) {
     return S_OK;
 }
 
+// The open's own enumeration of the video devices, each of them activated in turn into source; the
+// sources are not used further (the one that plays is made from the stored link), so the array
+// and the activated objects are given up here.
+HRESULT ActivateEachVideoDevice(TCaptureDevices& d, ComPtr<IMFMediaSource>& source) {
+    ComPtr<IMFAttributes> attributes;
+    HRESULT hr = MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 1);
+    if (SUCCEEDED(hr)) hr = SetSourceType(attributes.Get(), 1);
+    if (SUCCEEDED(hr)) hr = MFEnumDeviceSources(attributes.Get(), &d.Activations, &d.DeviceCount);
+    if (FAILED(hr)) d.DeviceCount = 0;
+    for (UINT32 i = 0; SUCCEEDED(hr) && d.Activations && i < d.DeviceCount; ++i) {
+        source.Reset();
+        hr = d.Activations[i]->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(source.ReleaseAndGetAddressOf()));
+    }
+    source.Reset();
+    ReleaseActivations(d.Activations, d.DeviceCount, true);
+    return hr;
+}
+
 }  // namespace
 
 HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback callback) {
@@ -91,21 +109,11 @@ HRESULT TMfPlayer::OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber) {
     // The chain runs in its own scope so that its local objects are released before a reset.
     auto open = [this]() -> HRESULT {
         TCaptureDevices& d = FCaptureDevices;
-        ComPtr<IMFAttributes> attributes;
         ComPtr<IMFPresentationDescriptor> descriptor;
         ComPtr<IMFTopology> topology;
         ComPtr<IMFMediaSession> session;
         HRESULT hr = CreateSession();
-        if (SUCCEEDED(hr)) hr = MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 1);
-        if (SUCCEEDED(hr)) hr = SetSourceType(attributes.Get(), 1);
-        if (SUCCEEDED(hr)) hr = MFEnumDeviceSources(attributes.Get(), &d.Activations, &d.DeviceCount);
-        for (UINT32 i = 0; SUCCEEDED(hr) && d.Activations && i < d.DeviceCount; ++i) {
-            FSource.Reset();
-            hr = d.Activations[i]->ActivateObject(IID_IMFMediaSource,
-                                                  reinterpret_cast<void**>(FSource.ReleaseAndGetAddressOf()));
-        }
-        FSource.Reset();
-        ReleaseActivations(d.Activations, d.DeviceCount, true);
+        if (SUCCEEDED(hr)) hr = ActivateEachVideoDevice(d, FSource);
         if (SUCCEEDED(hr)) hr = CreateCaptureSource(d.VideoSymbolicLink, FSource);
         if (SUCCEEDED(hr)) hr = FSource->CreatePresentationDescriptor(descriptor.ReleaseAndGetAddressOf());
         if (SUCCEEDED(hr)) {
