@@ -2,6 +2,7 @@
 
 import os
 import struct
+import time
 from pathlib import Path
 
 import pytest
@@ -15,6 +16,17 @@ FIXTURES = Path(os.environ.get("TQ_FIXTURES", "/tmp/tqfx"))
 def player():
     with tarquen.Player(0) as p:
         yield p
+
+
+def eventually(predicate, timeout=10.0):
+    """Pumps messages until predicate() holds; False after the time-out."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        tarquen.pump_messages()
+        time.sleep(0.02)
+    return False
 
 
 def clip(name):
@@ -39,19 +51,24 @@ def test_load_play_pause_seek(player):
     assert player.state == tarquen.State.PAUSED
     player.seek(1.5)
     assert player.state == tarquen.State.PLAYING
+    assert eventually(lambda: player.rate_range[1] > 0)  # known once the topology is ready
     slowest, fastest = player.rate_range
     assert 0 < slowest <= 1.0 <= fastest
+    assert eventually(lambda: player.position >= 1.5)
 
 
 def test_rate_and_volume(player):
     player.load(0, clip("tone440_5s.wav"))
     player.wait_for(tarquen.State.PLAYING)
-    player.set_rate(1.5)
-    player.play()
-    assert player.state == tarquen.State.PLAYING
-    deadline_channels = [player.channels for _ in range(1)]
+    assert eventually(lambda: player.channels == 2)  # read when the session has started
     player.set_volume(50)
-    assert player.channels in (0, 2) and deadline_channels is not None
+    assert player.channels == 2
+    assert eventually(lambda: player.rate_range[1] > 0)
+    player.set_rate(2.0)  # the first change pauses until the next play request
+    player.play()
+    start_position, start = player.position, time.monotonic()
+    assert eventually(lambda: player.position - start_position >= 1.0)
+    assert time.monotonic() - start < 1.0  # a second of media took less than a second
 
 
 def test_media_info_lines(player):
@@ -70,10 +87,8 @@ def test_snapshot_is_a_bmp_of_the_frame(player, tmp_path):
     player.load(0, clip("h264_aac.mp4"))
     player.wait_for(tarquen.State.PLAYING)
     target = tmp_path / "frame.bmp"
-    for _ in range(200):  # the first frame reaches the renderer shortly after playing starts
-        if player.snapshot(target) and target.exists():
-            break
-        tarquen.pump_messages()
+    # The first frame reaches the renderer shortly after playing starts.
+    assert eventually(lambda: player.snapshot(target) and target.exists())
     data = target.read_bytes()
     assert data[:2] == b"BM"
     assert len(data) == 54 + 640 * 480 * 4
