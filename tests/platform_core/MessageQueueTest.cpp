@@ -172,6 +172,27 @@ TEST(Timers, IdsAreDistinctAndATimerCanBeKilledFromAnotherThread) {
     EXPECT_NE(first, second);
 }
 
+TEST(Timers, ABlockingGetMessageDeliversTicks) {
+    std::thread([] {
+        ticks = 0;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+        const DWORD self = GetCurrentThreadId();
+        HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        // Ends the loop below should the ticks never come.
+        std::thread watchdog([&] {
+            if (WaitForSingleObject(done, 10000) == WAIT_TIMEOUT) PostThreadMessageW(self, WM_QUIT, 0, 0);
+        });
+        const UINT_PTR id = SetTimer(nullptr, 0, 20, CountTick);
+        while (ticks < 3 && GetMessageW(&msg, nullptr, 0, 0) == TRUE) DispatchMessageW(&msg);
+        SetEvent(done);
+        watchdog.join();
+        CloseHandle(done);
+        KillTimer(nullptr, id);
+        EXPECT_EQ(ticks, 3);
+    }).join();
+}
+
 LRESULT seenByWindow = 0;
 LRESULT RecordWindowMessage(const MSG& msg) {
     seenByWindow = static_cast<LRESULT>(msg.wParam);

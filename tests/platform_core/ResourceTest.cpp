@@ -169,4 +169,47 @@ TEST_F(Resources, LoadStringWCopiesOrPointsIntoTheModule) {
     EXPECT_EQ(buffer[0], 0);
 }
 
+// The library's own resource file, as the build compiles it, beside the platform library's
+// folder: its string table, dialog, bitmap and version block are all found.
+TEST(LibraryResources, LabelsDialogBitmapAndVersion) {
+    const char* platform = std::getenv("TQ_PLATFORM_LIBRARY");
+    if (!platform) GTEST_SKIP() << "TQ_PLATFORM_LIBRARY not set";
+    std::string path = platform;
+    path = path.substr(0, path.find_last_of('/'));
+    path = path.substr(0, path.find_last_of('/')) + "/resources/tarquen.res";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string res((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TqRegisterModuleResources(FakeModule(), res.data(), res.size());
+
+    const struct {
+        UINT codePage;
+        UINT id;
+        std::string text;
+    } labels[] = {
+        {65001, 212, "Duration: "},
+        {65001, 213, "FileSize : "},
+        {65001, 204, "Framerate per(fps): "},
+        {65001, 201, "Audio Info: "},
+        {65001, 214, "FormatTag: "},
+        {936, 112, "\xD7\xDC\xCA\xB1\xBC\xE4: "},
+        {1252, 112, "???: "},
+    };
+    for (const auto& c : labels) {
+        TqTestSetCodePage(c.codePage);
+        char buffer[1024];
+        EXPECT_EQ(LoadStringA(FakeModule(), c.id, buffer, sizeof buffer), static_cast<int>(c.text.size())) << c.id;
+        EXPECT_EQ(std::string(buffer), c.text) << c.id;
+    }
+    TqTestSetCodePage(0);
+    for (const auto& type : {RT_DIALOG, RT_BITMAP, RT_VERSION}) {
+        LPCWSTR name = type == RT_DIALOG ? MAKEINTRESOURCEW(20082) : type == RT_BITMAP ? MAKEINTRESOURCEW(20081) : MAKEINTRESOURCEW(1);
+        HRSRC found = FindResourceW(FakeModule(), name, type);
+        ASSERT_NE(found, nullptr) << reinterpret_cast<uintptr_t>(type);
+        EXPECT_GT(SizeofResource(FakeModule(), found), 16u);
+        EXPECT_NE(LockResource(LoadResource(FakeModule(), found)), nullptr);
+    }
+    TqUnregisterModuleResources(FakeModule());
+}
+
 }  // namespace
