@@ -1,6 +1,7 @@
 // File search (one path, no patterns), file creation and writing.
 #include "kernel/FileNames.h"
-#include "kernel/FileObjects.h"
+#include "kernel/FileObject.h"
+#include "kernel/FindObject.h"
 #include "kernel/Guarded.h"
 #include "kernel/HandleTable.h"
 

@@ -1,4 +1,4 @@
-// The kernel objects behind file and find handles.
+// The kernel object behind a file handle: an open file descriptor, closed with the handle.
 #pragma once
 
 #include "kernel/KernelObject.h"
@@ -7,7 +7,6 @@
 
 namespace tq {
 
-// An open file descriptor, closed with the handle.
 class FileObject : public KernelObject {
 public:
     static constexpr Kind kKind = Kind::File;
@@ -17,13 +16,6 @@ public:
 
 private:
     const int fd_;
-};
-
-// A search that found its one entry (names are not expanded as patterns), so it holds nothing.
-class FindObject : public KernelObject {
-public:
-    static constexpr Kind kKind = Kind::Find;
-    FindObject() : KernelObject(kKind) {}
 };
 
 }  // namespace tq
