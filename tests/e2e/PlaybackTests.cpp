@@ -1,6 +1,9 @@
 // The library through its 24 exports, on a real X server and audio server, with generated media.
 #include "E2eHost.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace std::chrono_literals;
@@ -135,4 +138,37 @@ TEST_F(E2e, CloseRequestThenFreeAndInitAgain) {
     EXPECT_EQ(Tarquen().GetState(), kEmpty);
     ASSERT_EQ(Load(Fixture("vp8_vorbis.webm")), -1);
     EXPECT_TRUE(WaitForState(kPlaying, 10s));
+}
+
+namespace {
+
+// The loudest sample the null sink plays over about 0.2 s, recorded from its monitor.
+int PeakOfSink() {
+    const char* sink = std::getenv("TQ_NULL_SINK");
+    std::string command = std::string("gst-launch-1.0 -q pulsesrc device=") + (sink ? sink : "tq_null") +
+                          ".monitor num-buffers=10 blocksize=1920 ! audio/x-raw,format=S16LE,channels=2,rate=48000"
+                          " ! fdsink fd=1 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    int peak = 0;
+    int16_t samples[512];
+    size_t n;
+    while ((n = fread(samples, sizeof samples[0], 512, pipe)) > 0)
+        for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    pclose(pipe);
+    return peak;
+}
+
+}  // namespace
+
+TEST_F(E2e, VolumeZeroSilencesTheSinkAndFullRestoresIt) {
+    // wavparse logs a failed DTS typefind on every PCM WAV file; the tone is long enough to listen.
+    expectGstErrors_ = true;
+    ASSERT_EQ(Load(Fixture("tone440_5s.wav")), -1);
+    ASSERT_TRUE(WaitFor([] { return Tarquen().GetSoundChannels() != 0; }, 10s));
+    ASSERT_TRUE(WaitFor([] { return PeakOfSink() > 4000; }, 5s)) << "the tone is not heard";
+    EXPECT_EQ(Tarquen().SetVolumeChannels(0), -1);
+    EXPECT_TRUE(WaitFor([] { return PeakOfSink() < 100; }, 5s)) << "volume 0 still sounds";
+    EXPECT_EQ(Tarquen().SetVolumeChannels(100), -1);
+    EXPECT_TRUE(WaitFor([] { return PeakOfSink() > 4000; }, 5s)) << "volume 100 stays silent";
 }
