@@ -40,7 +40,9 @@ protected:
         if (SUCCEEDED(hr)) hr = object.As(IID_IMFMediaSource, &source_);
         if (SUCCEEDED(hr)) hr = source_->CreatePresentationDescriptor(descriptor.ReleaseAndGetAddressOf());
         EXPECT_HR(S_OK, hr) << path;
-        if (SUCCEEDED(hr)) EXPECT_TRUE(SUCCEEDED(ReadStreamContents(descriptor.Get(), source_.Get(), table)));
+        if (SUCCEEDED(hr)) {
+            EXPECT_TRUE(SUCCEEDED(ReadStreamContents(descriptor.Get(), source_.Get(), table)));
+        }
         return table;
     }
 
