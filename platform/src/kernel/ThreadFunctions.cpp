@@ -1,7 +1,6 @@
 // The calling thread: its last error, its id, sleeping, and the tick count.
 #include <windows.h>
 
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,8 +27,8 @@ TQ_PLATFORM_API void WINAPI Sleep(DWORD milliseconds) {
 
 // The kernel's id of the calling thread (what PostThreadMessageW takes). Any thread.
 TQ_PLATFORM_API DWORD WINAPI GetCurrentThreadId() {
-    static thread_local const DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
-    return id;
+    // Not cached: a forked child's thread has an id of its own.
+    return static_cast<DWORD>(gettid());
 }
 
 // Milliseconds of the monotonic clock, wrapping at 2^32. Any thread.

@@ -50,6 +50,7 @@ thread_local ThreadEntry threadEntry;
 
 // The thread's queue when it has one and has not ended.
 ThreadQueue* ExistingQueue() { return threadEnded ? nullptr : threadEntry.queue.get(); }
+
 std::atomic<UINT_PTR> nextThreadTimerId{1};
 std::atomic<WindowDispatcher> windowDispatcher{nullptr};
 
