@@ -2,6 +2,8 @@
 // generated media files.
 #include "TarquenLibrary.h"
 
+#include <tq_testing.h>
+
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -130,6 +132,22 @@ TEST_F(ReportExportTest, TheAudioFormatOfEachCodec) {
         }
         for (int slot : {0, 2, 9, 11}) EXPECT_TRUE(s.Null(slot)) << "slot " << slot;
     }
+}
+
+TEST_F(ReportExportTest, ChineseLabelsUnderGbkAndAnUnknownCodeKeepsThem) {
+    for (UINT codePage : {936u, 65001u}) {
+        SCOPED_TRACE(codePage);
+        TqTestSetCodePage(codePage);
+        t_.SetMsgBoxTextLang(0);
+        t_.SetMsgBoxTextLang(2);  // ignored
+        Load("h264_aac.mp4");
+        THostSlots s;
+        EXPECT_EQ(kTrue, t_.GetMediaInfo(s.Get()));
+        EXPECT_EQ(u"总时间: 00:00:03", s.Wide(6));
+        EXPECT_EQ(u"宽x高: 640 x 480", s.Wide(2));
+        EXPECT_EQ(u"格 式: Raw AAC or ADTS AAC", s.Wide(3));
+    }
+    TqTestSetCodePage(0);
 }
 
 std::vector<unsigned char> ReadAll(const std::string& name) {

@@ -97,6 +97,9 @@ public:
         std::u16string w(slots_[i], SysStringLen(slots_[i]));
         return std::string(w.begin(), w.end());  // the texts checked here are ASCII
     }
+    std::u16string Wide(int i) const {
+        return slots_[i] ? std::u16string(slots_[i], SysStringLen(slots_[i])) : std::u16string(u"<null>");
+    }
     bool Null(int i) const { return slots_[i] == nullptr; }
 
 private:
