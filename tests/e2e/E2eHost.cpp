@@ -52,6 +52,7 @@ TarquenApi LoadApi() {
     Bind(library, "Tarquen_GetMaxPlayRate", api.GetMaxPlayRate);
     Bind(library, "Tarquen_GetMinPlayRate", api.GetMinPlayRate);
     Bind(library, "Tarquen_SetVideoWindow", api.SetVideoWindow);
+    Bind(library, "Tarquen_ShowAboutBox", api.ShowAboutBox);
     return api;
 }
 

@@ -36,6 +36,7 @@ struct TarquenApi {
     float (*GetMaxPlayRate)();
     float (*GetMinPlayRate)();
     int32_t (*SetVideoWindow)(uintptr_t, int32_t);
+    int32_t (*ShowAboutBox)();
 };
 
 // The library, loaded once per process (it keeps one player per process).
