@@ -21,6 +21,7 @@ uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 
 }  // namespace
 
+// Creates the single player with its owner window. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
     if (MfPlayer) return kFalse;
     return RunGuarded(kFalse, [&] {
@@ -30,6 +31,7 @@ TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
     });
 }
 
+// Tears the player down and lets go of the library's reference. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_Free() {
     TMfPlayer* player = MfPlayer;
     if (!player) return kTrue;
@@ -42,6 +44,7 @@ TARQUEN_EXPORT int32_t Tarquen_Free() {
     });
 }
 
+// Opens what the play mode says into the video window; the file name stays the host's. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_MediaLoad(TARQUEN_HWND videoWindow, const TARQUEN_WCHAR* fileName, int32_t unused) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.MediaLoad(ToWindow(videoWindow), fileName);
@@ -49,6 +52,7 @@ TARQUEN_EXPORT int32_t Tarquen_MediaLoad(TARQUEN_HWND videoWindow, const TARQUEN
     });
 }
 
+// Stop, play, pause or close and shut down (low byte of the request). Host thread.
 TARQUEN_EXPORT int32_t Tarquen_MediaState(int32_t request) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.SetMediaState(LowByte(request));
@@ -56,6 +60,7 @@ TARQUEN_EXPORT int32_t Tarquen_MediaState(int32_t request) {
     });
 }
 
+// Fits the video to the video window's client area. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVideoWindowResize() {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.ResizeVideo();
@@ -63,6 +68,7 @@ TARQUEN_EXPORT int32_t Tarquen_SetVideoWindowResize() {
     });
 }
 
+// Hands the aspect-ratio mode to the renderer. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVideoAspectRatioMode(int32_t mode) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.SetVideoAspectRatioMode(static_cast<DWORD>(mode));
@@ -70,6 +76,7 @@ TARQUEN_EXPORT int32_t Tarquen_SetVideoAspectRatioMode(int32_t mode) {
     });
 }
 
+// One level for every channel, in percent. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVolumeChannels(int32_t percent) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.SetVolumeChannels(percent);
@@ -77,6 +84,7 @@ TARQUEN_EXPORT int32_t Tarquen_SetVolumeChannels(int32_t percent) {
     });
 }
 
+// Seeks (limited to the duration) and plays. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetPosition(uint64_t position) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.SetPosition(position);
@@ -84,6 +92,7 @@ TARQUEN_EXPORT int32_t Tarquen_SetPosition(uint64_t position) {
     });
 }
 
+// Changes the playback rate. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetRate(float rate) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.ChangeRate(rate);
@@ -91,6 +100,7 @@ TARQUEN_EXPORT int32_t Tarquen_SetRate(float rate) {
     });
 }
 
+// Asks the renderer to repaint. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_RepaintVideo() {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.Repaint();
@@ -98,6 +108,7 @@ TARQUEN_EXPORT int32_t Tarquen_RepaintVideo() {
     });
 }
 
+// Stores the play mode (low byte). Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetPlayMode(int32_t mode) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.SetPlayMode(LowByte(mode));
@@ -105,18 +116,22 @@ TARQUEN_EXPORT int32_t Tarquen_SetPlayMode(int32_t mode) {
     });
 }
 
+// The state code; stNoPlayer without a player. Host thread.
 TARQUEN_EXPORT uint8_t Tarquen_GetState() {
     return OnPlayer<uint8_t>(stNoPlayer, 0, [&](TMfPlayer& p) { return static_cast<uint8_t>(p.GetState()); });
 }
 
+// The clock position in 100-ns units. Host thread.
 TARQUEN_EXPORT int64_t Tarquen_GetPos() {
     return OnPlayer<int64_t>(0, 0, [&](TMfPlayer& p) { return static_cast<int64_t>(p.GetPosition()); });
 }
 
+// The duration in 100-ns units. Host thread.
 TARQUEN_EXPORT uint64_t Tarquen_GetLength() {
     return OnPlayer<uint64_t>(0, 0, [&](TMfPlayer& p) { return p.Duration(); });
 }
 
+// Writes the position or duration text into the host's buffer (length byte first). Host thread.
 TARQUEN_EXPORT void Tarquen_GetTime(uint8_t* buffer, int32_t selector) {
     if (!buffer) return;
     bool done = OnPlayer(false, false, [&](TMfPlayer& p) {
@@ -126,10 +141,12 @@ TARQUEN_EXPORT void Tarquen_GetTime(uint8_t* buffer, int32_t selector) {
     if (!done) buffer[0] = 0;
 }
 
+// The channel count of the stream volume. Host thread.
 TARQUEN_EXPORT uint32_t Tarquen_GetSoundChannels() {
     return OnPlayer<uint32_t>(0, 0, [&](TMfPlayer& p) { return p.ChannelCount(); });
 }
 
+// Saves the frame on screen as a BMP file; the name stays the host's. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_GetCurrentFrame(TARQUEN_BSTR fileName) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.SaveCurrentFrame(fileName);
@@ -137,6 +154,7 @@ TARQUEN_EXPORT int32_t Tarquen_GetCurrentFrame(TARQUEN_BSTR fileName) {
     });
 }
 
+// Enumerates capture devices of a kind; the names passed to the callback stay the library's. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_GetEnumerateCaptureDevices(int32_t kind, TarquenCaptureDeviceCallback callback) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.EnumerateCaptureDevices(kind, callback);
@@ -144,14 +162,17 @@ TARQUEN_EXPORT int32_t Tarquen_GetEnumerateCaptureDevices(int32_t kind, TarquenC
     });
 }
 
+// The fastest forward rate while playing. Host thread.
 TARQUEN_EXPORT float Tarquen_GetMaxPlayRate() {
     return OnPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.FastestRate() : 0.0f; });
 }
 
+// The slowest forward rate while playing. Host thread.
 TARQUEN_EXPORT float Tarquen_GetMinPlayRate() {
     return OnPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.SlowestRate() : 0.0f; });
 }
 
+// Runs the modal About box on the calling thread; works without a player.
 TARQUEN_EXPORT int32_t Tarquen_ShowAboutBox() {
     return RunGuarded<int32_t>(-1, [&] {
         return static_cast<int32_t>(
@@ -159,6 +180,7 @@ TARQUEN_EXPORT int32_t Tarquen_ShowAboutBox() {
     });
 }
 
+// Resizes a window to a size preset while playing. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVideoWindow(TARQUEN_HWND window, int32_t preset) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.SetWindowSizePreset(ToWindow(window), preset);
@@ -166,6 +188,7 @@ TARQUEN_EXPORT int32_t Tarquen_SetVideoWindow(TARQUEN_HWND window, int32_t prese
     });
 }
 
+// Fills the host's 14 report slots; the host owns and frees the texts. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_GetMediaInfo(TARQUEN_BSTR* slots) {
     return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
         p.GetMediaInfo(slots);
@@ -173,6 +196,7 @@ TARQUEN_EXPORT int32_t Tarquen_GetMediaInfo(TARQUEN_BSTR* slots) {
     });
 }
 
+// Loads the report labels of a language; works without a player. Host thread.
 TARQUEN_EXPORT void Tarquen_SetMsgBoxTextLang(int32_t language) {
     RunGuarded(false, [&] {
         LoadMessageTexts(language);
