@@ -2,6 +2,8 @@
 // is given, and the texts of one enumeration released by the next.
 #include "MediaInfoTesting.h"
 
+#include "GstErrorWatch.h"  // after the platform's TRUE and FALSE
+
 #include "MF_Unit/InternalFailure.h"
 #include "MF_Unit/MfPlayerClass.h"
 
@@ -27,6 +29,7 @@ protected:
         MediaInfoTest::SetUp();
         Calls.clear();
         player_ = new TMfPlayer(nullptr);
+        watch_ = std::make_unique<TGstErrorWatch>();
     }
     void TearDown() override {
         player_->Teardown();
@@ -35,6 +38,7 @@ protected:
         MediaInfoTest::TearDown();
     }
     TMfPlayer* player_ = nullptr;
+    std::unique_ptr<TGstErrorWatch> watch_;  // from the framework start on
 };
 
 TEST_F(CaptureRecordTest, EachKindReportsItsFirstDeviceOnce) {

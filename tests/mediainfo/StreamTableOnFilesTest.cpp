@@ -1,6 +1,8 @@
 // The stream description table of generated media files, read through the platform's resolver.
 #include "MediaInfoTesting.h"
 
+#include "GstErrorWatch.h"  // after the platform's TRUE and FALSE
+
 #include "mediainfo/MfMethods.h"
 
 #include <cstdlib>
@@ -17,6 +19,7 @@ protected:
     void SetUp() override {
         MediaInfoTest::SetUp();
         ASSERT_HR(S_OK, MFStartup(MF_VERSION, MFSTARTUP_FULL));
+        watch_ = std::make_unique<TGstErrorWatch>();
     }
     void TearDown() override {
         if (source_) source_->Shutdown();
@@ -47,6 +50,7 @@ protected:
     }
 
     ComPtr<IMFMediaSource> source_;
+    std::unique_ptr<TGstErrorWatch> watch_;  // from the framework start on
 };
 
 TEST_F(StreamTableOnFilesTest, VideoThenAudioOfAnMp4) {
