@@ -8,7 +8,7 @@ short=0; [ "${1:-}" = "--short" ] && short=1
 runs=5; seconds=10; cycles=1000
 [ $short = 1 ] && { runs=1; seconds=2; cycles=30; }
 
-build=$here/build
+build=${TQ_BUILD:-$here/build}
 [ -x "$build/bench/tq_bench" ] || bash "$here/scripts/setup.sh" "$build"
 bench=$build/bench/tq_bench
 out=$here/bench/out/clips-$seconds

@@ -164,8 +164,8 @@ int Ops(const std::string& file) {
     WaitFor([] { return Tarquen_GetState() == 2; }, 10000);
     WaitFor([&] { return win.Drawn(); }, 10000);
 
-    // Seek until the position reads the target, and how far from it playback lands.
-    const uint64_t target = 4 * kTicksPerSecond;
+    // Seek to the middle until the position reads the target, and how far from it playback lands.
+    const uint64_t target = Tarquen_GetLength() / 2;
     Tarquen_MediaState(3);
     auto t0 = Clock::now();
     Tarquen_SetPosition(target);
