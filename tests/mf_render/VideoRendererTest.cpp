@@ -294,6 +294,40 @@ TEST_F(VideoWindowTest, RepaintWhilePausedRestoresAClearedWindow) {
     EXPECT_NO_GST_ERRORS(watch_);
 }
 
+TEST_F(VideoWindowTest, AnotherWindowTakesTheDrawing) {
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+    Window other = tqtest::MakeWindow(display_.get(), 320, 240, true, 700, 0);
+    XSetWindowBackground(display_.get(), other, kBackground);
+    XClearWindow(display_.get(), other);
+    XSync(display_.get(), False);
+
+    Clear();
+    EXPECT_HR(S_OK, display->SetVideoWindow(tqtest::AsHwnd(other)));
+    HWND now = nullptr;
+    EXPECT_HR(S_OK, display->GetVideoWindow(&now));
+    EXPECT_EQ(tqtest::AsHwnd(other), now);
+    tqtest::Pixels there = tqtest::Grab(display_.get(), other);
+    ExpectPictureRow(there, ref_, RECT{0, 0, 320, 240}, 120);
+    EXPECT_FALSE(Grab().AnyDiffers(kBackground, 0, 0, 640, 360)) << "still drawn into the first window";
+
+    // No window: nothing is drawn anywhere, the frame is still there.
+    EXPECT_HR(S_OK, display->SetVideoWindow(nullptr));
+    XClearWindow(display_.get(), other);
+    XSync(display_.get(), False);
+    EXPECT_HR(S_OK, display->RepaintVideo());
+    EXPECT_FALSE(tqtest::Grab(display_.get(), other).AnyDiffers(kBackground, 0, 0, 320, 240));
+    SIZE video{};
+    EXPECT_HR(S_OK, display->GetNativeVideoSize(&video, nullptr));
+    EXPECT_EQ(640, video.cx);
+    XDestroyWindow(display_.get(), other);
+    EXPECT_NO_GST_ERRORS(watch_);
+    r.renderer->Detach();
+}
+
 TEST_F(VideoWindowTest, AWindowDestroyedDuringPlaybackDoesNotStopIt) {
     Renderer r = MakeVideoRenderer(Hwnd());
     ASSERT_TRUE(r.renderer);
@@ -316,6 +350,44 @@ TEST_F(VideoWindowTest, AWindowDestroyedDuringPlaybackDoesNotStopIt) {
     EXPECT_EQ(1228800u, size);
     EXPECT_GT(time, 0) << "the last frame of the ball, not the first";
     CoTaskMemFree(dib);
+    r.renderer->Detach();
+}
+
+TEST_F(VideoWindowTest, TheHostSteersWhileFramesArrive) {
+    Renderer r = MakeVideoRenderer(Hwnd());
+    ASSERT_TRUE(r.renderer);
+    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
+    TestPipeline pipeline(
+        "videotestsrc pattern=ball num-buffers=60 ! video/x-raw,width=640,height=480,framerate=120/1"
+        " ! identity name=out",
+        r.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
+    const RECT places[] = {{0, 0, 640, 360}, {10, 10, 200, 100}, {-50, -50, 700, 400}, {0, 0, 0, 0}};
+    GstBus* bus = gst_element_get_bus(pipeline.get());
+    GstMessage* end = nullptr;
+    // Every host call while the streaming thread draws; each must answer as it does at rest.
+    for (int i = 0; !end && i < 100000; ++i) {
+        EXPECT_HR(S_OK, display->SetVideoPosition(nullptr, &places[i % 4]));
+        EXPECT_HR(S_OK, display->SetAspectRatioMode(i % 2 ? MFVideoARMode_None : MFVideoARMode_PreservePicture));
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        BYTE* dib = nullptr;
+        DWORD size = 0;
+        HRESULT hr = display->GetCurrentImage(&header, &dib, &size, nullptr);
+        if (SUCCEEDED(hr)) {
+            EXPECT_EQ(1228800u, size);
+            CoTaskMemFree(dib);
+        } else {
+            EXPECT_HR(MF_E_NO_VIDEO_SAMPLE_AVAILABLE, hr);
+        }
+        EXPECT_HR(S_OK, display->RepaintVideo());
+        end = gst_bus_timed_pop_filtered(bus, 0, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    }
+    ASSERT_TRUE(end) << "no end of stream";
+    EXPECT_EQ(GST_MESSAGE_EOS, GST_MESSAGE_TYPE(end));
+    gst_message_unref(end);
+    gst_object_unref(bus);
+    EXPECT_NO_GST_ERRORS(watch_);
     r.renderer->Detach();
 }
 

@@ -144,6 +144,8 @@ bool XImagePainter::MakeShmImageLocked(Display* display, Visual* visual, int dep
     if (at != reinterpret_cast<void*>(-1)) {
         shm_.shmaddr = image->data = static_cast<char*>(at);
         shm_.readOnly = False;
+        // A refusal (a server on another machine) also fails the paint around us, once: from
+        // then on plain images are used.
         attached = x11::Trapped([&] { XShmAttach(display, &shm_); });
     }
     // Marked for removal now: it goes away by itself once both sides have detached.
