@@ -1,5 +1,7 @@
 // The file name of the report: the last component of an ANSI path, read byte by byte with the
-// double-byte characters of the code page kept whole.
+// double-byte characters of the code page kept whole. Backslashes and drive colons split, and so
+// does '/', this platform's own directory separator: without it every name would come out whole
+// with its folders.
 #include "MediaInfoReport.h"
 
 bool IsLeadByteOfCodePage(UINT codePage, BYTE byte) {
@@ -23,7 +25,7 @@ std::string LastPathComponent(const std::string& path, UINT codePage) {
             ++i;  // the trail byte may look like '\' (0x5C) but is part of the character
             continue;
         }
-        if (byte == '\\' || byte == ':') start = i + 1;
+        if (byte == '\\' || byte == ':' || byte == '/') start = i + 1;
     }
     return path.substr(start);
 }

@@ -122,7 +122,8 @@ TEST(ValueFormsTest, LastPathComponent) {
         {65001, "C:\\media\\clip.mp4", "clip.mp4"},
         {65001, "clip.mp4", "clip.mp4"},
         {65001, "C:clip.mp4", "clip.mp4"},
-        {65001, "/home/user/clip.mp4", "/home/user/clip.mp4"},  // forward slashes do not split
+        {65001, "/home/user/clip.mp4", "clip.mp4"},  // the platform's own separator splits too
+        {65001, "/home/user/", ""},
         {65001, "C:\\media\\", ""},
         {65001, "", ""},
         // 0x81 0x5C is one character in the double-byte code pages: its trail is no separator.

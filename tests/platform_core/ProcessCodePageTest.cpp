@@ -54,8 +54,8 @@ TEST(ProcessCodePage, FollowsTheLocaleEnvironmentWithoutSettingIt) {
         {{"LC_ALL=", "LC_CTYPE=", "LANG=ko_KR.EUC-KR"}, 949},
         {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, 65001},
         {{"LC_ALL=", "LC_CTYPE=", "LANG=de_DE.ISO-8859-1"}, 28591},
-        {{"LC_ALL=", "LC_CTYPE=", "LANG=C"}, 20127},
-        {{"LC_ALL=", "LC_CTYPE=", "LANG="}, 20127},
+        {{"LC_ALL=", "LC_CTYPE=", "LANG=C"}, 65001},  // the C locale: UTF-8, as Linux names are
+        {{"LC_ALL=", "LC_CTYPE=", "LANG="}, 65001},
         {{"LC_ALL=", "LC_CTYPE=zh_CN.GBK", "LANG=C.UTF-8"}, 936},  // LC_CTYPE before LANG
         {{"LC_ALL=C.UTF-8", "LC_CTYPE=zh_CN.GBK", "LANG=C"}, 65001},  // LC_ALL before both
     };

@@ -65,7 +65,7 @@ TEST_F(ReportExportTest, TheReportOfAnH264AacFile) {
     THostSlots s;
     EXPECT_EQ(kTrue, t_.GetMediaInfo(s.Get()));
     EXPECT_EQ("Framerate per(fps): 30", s.Text(0));
-    EXPECT_EQ("FileName: " + path, s.Text(1));  // forward slashes do not split
+    EXPECT_EQ("FileName: h264_aac.mp4", s.Text(1));
     EXPECT_EQ("w x h: 640 x 480", s.Text(2));
     EXPECT_EQ("Format: Raw AAC or ADTS AAC", s.Text(3));
     EXPECT_EQ("Channels: 2", s.Text(4));

@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr UINT kCodePageAscii = 20127;
+// What the C locale (no locale chosen at all) stands for. Its character set is ASCII, but on
+// Linux file names and texts are UTF-8 by convention: ASCII would turn every other character of
+// a file name or a label into '?'.
+constexpr UINT kCodePageOfCLocale = CP_UTF8;
 constexpr DWORD kWcErrInvalidChars = 0x80;
 constexpr DWORD kMbErrInvalidChars = 0x08;
 constexpr UINT kCpOemCp = 1;
@@ -36,16 +39,16 @@ std::string CtypeLocaleName() {
 }
 
 // An installed locale answers with its own character set; a name that is not installed is read
-// for the character set it names. Whatever gives none is the C locale: ASCII.
+// for the character set it names. Whatever gives none is the C locale.
 UINT CodePageOfLocale(const std::string& name) {
-    if (name.empty() || name == "C" || name == "POSIX") return kCodePageAscii;
+    if (name.empty() || name == "C" || name == "POSIX") return kCodePageOfCLocale;
     if (locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(0))) {
         const UINT codePage = tq::CodePageFromCharset(nl_langinfo_l(CODESET, locale));
         freelocale(locale);
         if (codePage) return codePage;
     }
     const UINT codePage = tq::CodePageFromCharset(tq::CharsetOfLocaleName(name));
-    return codePage ? codePage : kCodePageAscii;
+    return codePage ? codePage : kCodePageOfCLocale;
 }
 
 UINT ResolvedCodePage(UINT codePage) {
@@ -80,10 +83,10 @@ size_t WideLength(LPCWSTR text) {
 // The process code page, from the character set of the locale the environment selects
 // (LC_ALL, LC_CTYPE, LANG); the process's locale is never changed. UTF-8 → 65001, GBK and
 // GB18030 → 936, BIG5 → 950, EUC-JP and Shift_JIS → 932, EUC-KR → 949, ISO-8859-1 → 28591,
-// CP1252 → 1252, the C locale → 20127 (ASCII). Any thread.
+// CP1252 → 1252, ASCII → 20127, the C locale → 65001. Any thread.
 TQ_PLATFORM_API UINT WINAPI GetACP() {
     if (const UINT forced = testCodePage.load()) return forced;
-    return tq::CallGuarded<UINT>(kCodePageAscii, [] {
+    return tq::CallGuarded<UINT>(kCodePageOfCLocale, [] {
         // The last answer, kept for as long as the locale name stays; never destroyed, so code
         // running at exit may still ask.
         struct Last {
