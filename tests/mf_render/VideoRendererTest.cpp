@@ -265,6 +265,12 @@ TEST_F(VideoWindowTest, ASmallerDestinationIsTheOnlyPlaceDrawn) {
     got = Grab();
     EXPECT_TRUE(Near(ref_.At(330, 240), got.At(104, 140))) << Hex(got.At(104, 140));
     EXPECT_TRUE(Near(ref_.At(636, 240), got.At(337, 140))) << Hex(got.At(337, 140));
+    // No source rectangle is the whole frame again.
+    EXPECT_HR(S_OK, display->SetVideoPosition(nullptr, &dest));
+    got = Grab();
+    EXPECT_TRUE(Near(ref_.At(4, 240), got.At(102, 140))) << Hex(got.At(102, 140));
+    EXPECT_HR(S_OK, display->GetVideoPosition(&source, nullptr));
+    EXPECT_EQ(0.0f, source.left);
     EXPECT_NO_GST_ERRORS(watch_);
     r.renderer->Detach();
 }

@@ -53,10 +53,9 @@ HRESULT VideoPresenter::SetPosition(const MFVideoNormalizedRect* source, const R
     if (destination && (destination->right < destination->left || destination->bottom < destination->top))
         return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (source) {
-        source_ = *source;
-        sourceSet_ = true;
-    }
+    // No source rectangle is the whole frame; no destination keeps the current one.
+    source_ = source ? *source : MFVideoNormalizedRect{0.0f, 0.0f, 1.0f, 1.0f};
+    sourceSet_ = source != nullptr;
     if (destination) {
         destination_ = *destination;
         destinationSet_ = true;

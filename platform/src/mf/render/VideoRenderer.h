@@ -39,8 +39,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetNativeVideoSize(SIZE* video, SIZE* aspectRatio) override;
     // Minimum 1 x 1, maximum the native size (0 x 0 before the first frame).
     HRESULT STDMETHODCALLTYPE GetIdealVideoSize(SIZE* minimum, SIZE* maximum) override;
-    // A null source keeps the current one (the whole frame at first), a null destination the
-    // current one (the client area at first); both null E_POINTER; a source outside 0..1 or
+    // A null source is the whole frame; a null destination keeps the current one (the client
+    // area at first); both null E_POINTER; a source outside 0..1 or
     // inverted, or an inverted destination, E_INVALIDARG. Redraws the kept frame.
     HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) override;
     // Before the first SetVideoPosition the destination is the window's client area (0 x 0
