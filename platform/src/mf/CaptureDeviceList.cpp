@@ -21,6 +21,15 @@ std::string StableLink(GstDevice* device, const std::string& name) {
     }
     if (props) gst_structure_free(props);
     if (!link.empty()) return link;
+    // Audio server devices have no path, but a name of their own that the server keeps unique
+    // (several null sinks all show "Monitor of Null Output").
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+        gchar* internal = nullptr;
+        g_object_get(device, "internal-name", &internal, nullptr);
+        if (internal && internal[0]) link = std::string("pulse:") + internal;
+        g_free(internal);
+        if (!link.empty()) return link;
+    }
     gchar* klass = gst_device_get_device_class(device);
     link = std::string("device:") + (klass ? klass : "") + ":" + name;
     g_free(klass);
