@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -142,10 +144,33 @@ TEST_F(E2e, CloseRequestThenFreeAndInitAgain) {
 
 namespace {
 
-// The loudest sample the null sink plays over about 0.2 s, recorded from its monitor.
-int PeakOfSink() {
-    const char* sink = std::getenv("TQ_NULL_SINK");
-    std::string command = std::string("gst-launch-1.0 -q pulsesrc device=") + (sink ? sink : "tq_null") +
+// A null sink of this test process alone, made the default for the streams it plays (the
+// shared sink also carries what tests running beside it play).
+class PrivateSink {
+public:
+    PrivateSink() : name_("tq_e2e_" + std::to_string(getpid())) {
+        std::string command = "pactl load-module module-null-sink sink_name=" + name_ + " 2>/dev/null";
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char id[32] = {};
+            if (fgets(id, sizeof id, pipe)) module_ = std::atoi(id);
+            pclose(pipe);
+        }
+        setenv("PULSE_SINK", name_.c_str(), 1);
+    }
+    ~PrivateSink() {
+        unsetenv("PULSE_SINK");
+        if (module_ > 0) std::system(("pactl unload-module " + std::to_string(module_) + " 2>/dev/null").c_str());
+    }
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    int module_ = -1;
+};
+
+// The loudest sample a null sink plays over about 0.2 s, recorded from its monitor.
+int PeakOfSink(const std::string& sink) {
+    std::string command = "gst-launch-1.0 -q pulsesrc device=" + sink +
                           ".monitor num-buffers=10 blocksize=1920 ! audio/x-raw,format=S16LE,channels=2,rate=48000"
                           " ! fdsink fd=1 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -164,11 +189,12 @@ int PeakOfSink() {
 TEST_F(E2e, VolumeZeroSilencesTheSinkAndFullRestoresIt) {
     // wavparse logs a failed DTS typefind on every PCM WAV file; the tone is long enough to listen.
     expectGstErrors_ = true;
+    PrivateSink sink;
     ASSERT_EQ(Load(Fixture("tone440_5s.wav")), -1);
     ASSERT_TRUE(WaitFor([] { return Tarquen().GetSoundChannels() != 0; }, 10s));
-    ASSERT_TRUE(WaitFor([] { return PeakOfSink() > 4000; }, 5s)) << "the tone is not heard";
+    ASSERT_TRUE(WaitFor([&] { return PeakOfSink(sink.Name()) > 4000; }, 5s)) << "the tone is not heard";
     EXPECT_EQ(Tarquen().SetVolumeChannels(0), -1);
-    EXPECT_TRUE(WaitFor([] { return PeakOfSink() < 100; }, 5s)) << "volume 0 still sounds";
+    EXPECT_TRUE(WaitFor([&] { return PeakOfSink(sink.Name()) < 100; }, 5s)) << "volume 0 still sounds";
     EXPECT_EQ(Tarquen().SetVolumeChannels(100), -1);
-    EXPECT_TRUE(WaitFor([] { return PeakOfSink() > 4000; }, 5s)) << "volume 100 stays silent";
+    EXPECT_TRUE(WaitFor([&] { return PeakOfSink(sink.Name()) > 4000; }, 5s)) << "volume 100 stays silent";
 }
