@@ -1,0 +1,119 @@
+// Broken media through the exports: each entry of a deterministic corpus is loaded, played
+// briefly, reported on and snapshotted. Nothing may crash or hang, every state read is a player
+// state, and a file the platform cannot resolve leaves the player opening with no duration.
+// The corpus is cut into slices, each run as its own test (its own process, one player each).
+#include "CorpusMutator.h"
+#include "ReliabilityTest.h"
+#include "Watchdog.h"
+
+#include <ComPtr.h>
+#include <mfapi.h>
+#include <mfidl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kSlices = 8;
+// Entries per slice: 64 (512 in all), or 256 with TQ_LONG=1.
+uint32_t EntriesPerSlice() {
+    const char* longRun = std::getenv("TQ_LONG");
+    return longRun && *longRun == '1' ? 256 : 64;
+}
+
+// Discovery alone may take its whole time-out (10 s) on a file that stalls the demuxer; a step
+// that runs past this bound is a hang, not slowness.
+constexpr std::chrono::milliseconds kStepBound{30000};
+
+const char* const kSources[] = {
+    "h264_aac.mp4", "ball.mp4",  "vp8_vorbis.webm", "video_only.mp4", "audio_only.m4a", "aac51.mp4",
+    "multi.mkv",    "two_audio.mkv", "tone.mp3",     "tone.mp2",       "tone.flac",      "opus.ogg",
+    "vorbis.ogg",   "ac3.mka",   "eac3.mka",        "pcm16.wav",
+};
+
+// Whether the platform's resolver makes a media source of the file, asked directly.
+bool Resolves(const std::string& path) {
+    ComPtr<IMFSourceResolver> resolver;
+    if (FAILED(MFCreateSourceResolver(resolver.GetAddressOf()))) return false;
+    std::u16string url(path.begin(), path.end());
+    MF_OBJECT_TYPE type{};
+    ComPtr<IUnknown> object;
+    if (FAILED(resolver->CreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
+                                             object.GetAddressOf())))
+        return false;
+    ComPtr<IMFMediaSource> source;
+    if (SUCCEEDED(object.As(IID_IMFMediaSource, &source))) source->Shutdown();
+    return true;
+}
+
+}  // namespace
+
+class CorpusSlice : public ReliabilityTest, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUp() override {
+        expectGstErrors_ = true;
+        ReliabilityTest::SetUp();
+    }
+
+    // One entry through the exports.
+    void Replay(const std::string& path, const std::string& label) {
+        SCOPED_TRACE(label);
+        watchdog_.Arm(label + ": load", kStepBound);
+        EXPECT_EXPORT_TRUE(Load(path));
+        EXPECT_PLAYER_STATE(Tarquen().GetState());
+        watchdog_.Arm(label + ": resolve", kStepBound);
+        const bool resolves = Resolves(path);
+        if (!resolves) ExpectFailedOpen();
+        watchdog_.Arm(label + ": play", kStepBound);
+        ++(resolves ? resolved_ : unresolved_);
+        // Without a source no event can start playback: nothing to wait for.
+        if (resolves && WaitForState(2, std::chrono::milliseconds(300))) {
+            ++played_;
+            EXPECT_EXPORT_TRUE(Tarquen().SetPosition(Tarquen().GetLength() / 2));
+            WaitForState(2, std::chrono::milliseconds(100));
+        }
+        uint8_t time[256];
+        Tarquen().GetTime(time, 0);
+        Tarquen().GetTime(time, 1);
+        EXPECT_GE(Tarquen().GetPos(), 0);
+        watchdog_.Arm(label + ": report", kStepBound);
+        EXPECT_EXPORT_TRUE(ReadMediaInfo());
+        const int32_t saved = SaveFrame();
+        EXPECT_TRUE(saved == -1 || saved == 0) << "Tarquen_GetCurrentFrame returned " << saved;
+        EXPECT_PLAYER_STATE(Tarquen().GetState());
+        if (!resolves) ExpectFailedOpen();
+        watchdog_.Disarm();
+    }
+
+    void ExpectFailedOpen() {
+        EXPECT_EQ(Tarquen().GetState(), 4) << "an open the platform cannot resolve leaves the player opening";
+        EXPECT_EQ(Tarquen().GetLength(), 0u);
+    }
+
+    Watchdog watchdog_;
+    int resolved_ = 0, unresolved_ = 0, played_ = 0;
+};
+
+TEST_P(CorpusSlice, BrokenMediaNeitherCrashNorHang) {
+    std::vector<std::string> sources;
+    for (const char* name : kSources) sources.push_back(Fixture(name));
+    CorpusMutator corpus(sources);
+    const uint32_t count = EntriesPerSlice();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t index = GetParam() * count + i;
+        std::string description;
+        corpus.Make(index, description);
+        const std::string path = corpus.Write(index, TempDir());
+        Replay(path, "entry " + std::to_string(index) + " (" + description + ")");
+        std::remove(path.c_str());
+        if (HasFatalFailure()) return;
+    }
+    std::printf("corpus slice %u: %d resolved (%d played), %d not resolved\n", GetParam(), resolved_, played_,
+                unresolved_);
+    // The player still plays a sound file after the corpus.
+    EXPECT_EXPORT_TRUE(Load(Fixture("h264_aac.mp4")));
+    EXPECT_TRUE(WaitForState(2, std::chrono::seconds(10))) << "state " << int(Tarquen().GetState());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSlice, ::testing::Range<uint32_t>(0, kSlices));
