@@ -50,4 +50,5 @@ seed_utf8_fuzz() {
 status=0
 fuzz_target utf7_fuzz text/Utf7Coder.cpp || status=1
 fuzz_target utf8_fuzz text/Utf8Text.cpp || status=1
+bash "$here/scripts/reliability.sh" || status=1
 exit $status
