@@ -11,9 +11,9 @@
 #include "api/Ole32Procs.h"
 #include "include/tarquen.h"
 
-#include <gtest/gtest.h>
+#include <HrAssert.h>
 
-#include <cstdio>
+#include <gtest/gtest.h>
 
 // Reads the player's fields for the tests.
 struct TMfPlayerProbe {
@@ -45,17 +45,6 @@ struct TMfPlayerProbe {
 
 bool ScriptedEventSignalled(HANDLE h);
 bool ScriptedEventAlive(HANDLE h);
-
-// Result codes compared and printed in hexadecimal, at the caller's line.
-inline ::testing::AssertionResult HrEq(const char* expectedText, const char* actualText, HRESULT expected,
-                                       HRESULT actual) {
-    if (expected == actual) return ::testing::AssertionSuccess();
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "%s is 0x%08X, expected %s = 0x%08X", actualText,
-                  static_cast<unsigned>(actual), expectedText, static_cast<unsigned>(expected));
-    return ::testing::AssertionFailure() << buffer;
-}
-#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(HrEq, expected, actual)
 
 inline BOOL WINAPI TestIsEqualGUID(REFGUID a, REFGUID b) { return a == b ? TRUE : FALSE; }
 

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-std::atomic<int>& FakesAlive() {
-    static std::atomic<int> alive{0};
-    return alive;
-}
-
 std::string KeyName(REFGUID key) {
     if (key == MF_PD_DURATION) return "MF_PD_DURATION";
     if (key == MF_TOPONODE_SOURCE) return "MF_TOPONODE_SOURCE";
@@ -121,11 +116,6 @@ HRESULT FakeSource::QueryInterface(REFIID iid, void** ppv) {
         }
     }
     return Fake::QueryInterface(iid, ppv);
-}
-
-void* FakeSource::Find(REFIID iid) {
-    if (iid == IID_IMFMediaSource) return static_cast<IMFMediaSource*>(this);
-    return Fake::Find(iid);
 }
 
 HRESULT FakeResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props, MF_OBJECT_TYPE* type,

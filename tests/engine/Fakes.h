@@ -5,8 +5,7 @@
 
 #include "Script.h"
 
-#include <ComPtr.h>
-#include <mfapi.h>
+#include <FakeStubs.h>
 
 #include <atomic>
 #include <map>
@@ -14,50 +13,10 @@
 #include <mutex>
 #include <vector>
 
-// Number of fake objects alive.
-std::atomic<int>& FakesAlive();
-
-template <class Base>
-class Fake : public Base {
-public:
-    Fake() { ++FakesAlive(); }
-    virtual ~Fake() { --FakesAlive(); }
-    Fake(const Fake&) = delete;
-    Fake& operator=(const Fake&) = delete;
-
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG r = --refs_;
-        if (r == 0) delete this;
-        return static_cast<ULONG>(r);
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = Find(iid);
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    LONG Refs() const { return refs_; }
-
-protected:
-    // The interface pointer for iid, or null.
-    virtual void* Find(REFIID iid) { return iid == IID_IUnknown ? static_cast<Base*>(this) : nullptr; }
-
-private:
-    std::atomic<LONG> refs_{1};
-};
-
-// A new fake of type T held by one reference.
-template <class T, class... A>
-ComPtr<T> Make(A&&... args) {
-    return ComPtr<T>::Attach(new T(std::forward<A>(args)...));
-}
-
 // The attribute part of descriptors, nodes, events and activation objects: 32- and 64-bit values
 // and object references, each set or read as a named step ("<prefix>.SetUINT32" ...).
 template <class Base>
-class FakeAttributes : public Fake<Base> {
+class FakeAttributes : public FakeAttributeStubs<Base> {
 public:
     explicit FakeAttributes(std::string prefix) : prefix_(std::move(prefix)) {}
     ~FakeAttributes() override {
@@ -72,10 +31,6 @@ public:
     }
     static std::string Key(REFGUID key);
 
-    HRESULT STDMETHODCALLTYPE GetItem(REFGUID, PROPVARIANT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetItemType(REFGUID, MF_ATTRIBUTE_TYPE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CompareItem(REFGUID, REFPROPVARIANT, BOOL*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Compare(IMFAttributes*, MF_ATTRIBUTES_MATCH_TYPE, BOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetUINT32(REFGUID key, UINT32* value) override {
         HRESULT hr = Step(prefix_ + ".GetUINT32:" + Key(key));
         auto it = Uint32s.find(Key(key));
@@ -92,18 +47,6 @@ public:
         *value = it->second;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetDouble(REFGUID, double*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetGUID(REFGUID, GUID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetStringLength(REFGUID, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetString(REFGUID, LPWSTR, UINT32, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetAllocatedString(REFGUID, LPWSTR*, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetBlobSize(REFGUID, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetBlob(REFGUID, UINT8*, UINT32, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetAllocatedBlob(REFGUID, UINT8**, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetUnknown(REFGUID, REFIID, LPVOID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetItem(REFGUID, REFPROPVARIANT) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DeleteItem(REFGUID) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DeleteAllItems() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetUINT32(REFGUID key, UINT32 value) override {
         HRESULT hr = Step(prefix_ + ".SetUINT32:" + Key(key));
         if (SUCCEEDED(hr)) Uint32s[Key(key)] = value;
@@ -114,10 +57,6 @@ public:
         if (SUCCEEDED(hr)) Uint64s[Key(key)] = value;
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE SetDouble(REFGUID, double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetGUID(REFGUID, REFGUID) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetString(REFGUID, LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetBlob(REFGUID, const UINT8*, UINT32) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetUnknown(REFGUID key, IUnknown* unknown) override {
         HRESULT hr = Step(prefix_ + ".SetUnknown:" + Key(key));
         if (FAILED(hr)) return hr;
@@ -127,17 +66,8 @@ public:
         slot = unknown;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE LockStore() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE UnlockStore() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCount(UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetItemByIndex(UINT32, GUID*, PROPVARIANT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyAllItems(IMFAttributes*) override { return E_NOTIMPL; }
 
 protected:
-    void* Find(REFIID iid) override {
-        if (iid == IID_IMFAttributes) return static_cast<IMFAttributes*>(this);
-        return Fake<Base>::Find(iid);
-    }
     const std::string& Prefix() const { return prefix_; }
 
 private:
@@ -189,14 +119,9 @@ protected:
     void* Find(REFIID iid) override;
 };
 
-class FakeTypeHandler final : public Fake<IMFMediaTypeHandler> {
+class FakeTypeHandler final : public FakeTypeHandlerStubs {
 public:
     explicit FakeTypeHandler(GUID major) : Major(major) {}
-    HRESULT STDMETHODCALLTYPE IsMediaTypeSupported(IMFMediaType*, IMFMediaType**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetMediaTypeCount(DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetMediaTypeByIndex(DWORD, IMFMediaType**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetCurrentMediaType(IMFMediaType*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetCurrentMediaType(IMFMediaType**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetMajorType(GUID* major) override;
     GUID Major;
 };
@@ -227,29 +152,14 @@ public:
     std::vector<Entry> Streams;
 };
 
-class FakeSource final : public Fake<IMFMediaSource> {
+class FakeSource final : public FakeSourceStubs {
 public:
     FakeSource();
     ~FakeSource() override;
-    HRESULT STDMETHODCALLTYPE GetEvent(DWORD, IMFMediaEvent**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback*, IUnknown*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult*, IMFMediaEvent**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType, REFGUID, HRESULT, const PROPVARIANT*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CreatePresentationDescriptor(IMFPresentationDescriptor** descriptor) override;
-    HRESULT STDMETHODCALLTYPE Start(IMFPresentationDescriptor*, const GUID*, const PROPVARIANT*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Shutdown() override;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
     FakePresentationDescriptor* Descriptor;
-
-protected:
-    void* Find(REFIID iid) override;
 };
 
 class FakeResolver final : public Fake<IMFSourceResolver> {
@@ -340,26 +250,11 @@ public:
     std::mutex Lock;                       // the player calls from two threads
 };
 
-class FakeDisplay final : public Fake<IMFVideoDisplayControl> {
+class FakeDisplay final : public FakeDisplayStubs {
 public:
-    HRESULT STDMETHODCALLTYPE GetNativeVideoSize(SIZE*, SIZE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIdealVideoSize(SIZE*, SIZE*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) override;
-    HRESULT STDMETHODCALLTYPE GetVideoPosition(MFVideoNormalizedRect*, RECT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetAspectRatioMode(DWORD mode) override;
-    HRESULT STDMETHODCALLTYPE GetAspectRatioMode(DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetVideoWindow(HWND) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetVideoWindow(HWND*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RepaintVideo() override;
-    HRESULT STDMETHODCALLTYPE GetCurrentImage(BITMAPINFOHEADER*, BYTE**, DWORD*, LONGLONG*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetBorderColor(COLORREF) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetBorderColor(COLORREF*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetRenderingPrefs(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetRenderingPrefs(DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetFullscreen(BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetFullscreen(BOOL*) override { return E_NOTIMPL; }
     std::vector<RECT> Positions;
     std::vector<bool> WholeFrame;  // source rectangle null at each SetVideoPosition
     std::vector<DWORD> Modes;
