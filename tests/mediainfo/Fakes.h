@@ -1,11 +1,10 @@
 // Scripted stand-ins for the media framework objects the media information code reads: attribute
 // stores, media types, type handlers, stream and presentation descriptors, sources and a display
-// control. Each can be told to fail at a chosen call. Every fake counts itself in LiveFakes so a
+// control. Each can be told to fail at a chosen call. Every fake counts itself in FakesAlive so a
 // test can see that the code under test gave back every reference it took.
 #pragma once
 
-#include <ComPtr.h>
-#include <mfapi.h>
+#include <FakeStubs.h>
 
 #include <atomic>
 #include <cstring>
@@ -15,42 +14,8 @@
 #include <string>
 #include <vector>
 
-inline std::atomic<int> LiveFakes{0};
-
 struct TGuidLess {
     bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
-};
-
-// Reference counting and QueryInterface for one interface I (and IUnknown, and IMFAttributes
-// when I is one).
-template <class I>
-class TFakeUnknown : public I {
-public:
-    TFakeUnknown() { ++LiveFakes; }
-    virtual ~TFakeUnknown() { --LiveFakes; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == OwnIid() || (IsAttributes() && riid == IID_IMFAttributes && !NoAttributes)) {
-            *ppv = static_cast<I*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++Refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --Refs;
-        if (left == 0) delete this;
-        return left;
-    }
-
-    virtual const GUID& OwnIid() const = 0;
-    virtual bool IsAttributes() const { return false; }
-
-    std::atomic<ULONG> Refs{1};
-    bool NoAttributes = false;  // QueryInterface refuses IMFAttributes
 };
 
 struct TFakeItem {
@@ -62,15 +27,14 @@ struct TFakeItem {
 
 // An attribute store over a map; keys in FailKeys fail every read with FailWith.
 template <class I>
-class TFakeAttributes : public TFakeUnknown<I> {
+class TFakeAttributes : public FakeAttributeStubs<I> {
 public:
-    bool IsAttributes() const override { return true; }
-
     std::map<GUID, TFakeItem, TGuidLess> Items;
     std::set<GUID, TGuidLess> FailKeys;
     HRESULT FailWith = E_FAIL;
+    bool NoAttributes = false;  // QueryInterface refuses IMFAttributes
 
-    HRESULT Find(REFGUID key, MF_ATTRIBUTE_TYPE type, const TFakeItem** item) {
+    HRESULT Lookup(REFGUID key, MF_ATTRIBUTE_TYPE type, const TFakeItem** item) {
         if (FailKeys.count(key)) return FailWith;
         auto it = Items.find(key);
         if (it == Items.end()) return MF_E_ATTRIBUTENOTFOUND;
@@ -79,44 +43,39 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE GetItem(REFGUID, PROPVARIANT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetItemType(REFGUID key, MF_ATTRIBUTE_TYPE* type) override {
         auto it = Items.find(key);
         if (it == Items.end()) return MF_E_ATTRIBUTENOTFOUND;
         *type = it->second.Type;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CompareItem(REFGUID, REFPROPVARIANT, BOOL*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Compare(IMFAttributes*, MF_ATTRIBUTES_MATCH_TYPE, BOOL*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetUINT32(REFGUID key, UINT32* value) override {
         const TFakeItem* item = nullptr;
-        HRESULT hr = Find(key, MF_ATTRIBUTE_UINT32, &item);
+        HRESULT hr = Lookup(key, MF_ATTRIBUTE_UINT32, &item);
         if (SUCCEEDED(hr)) *value = static_cast<UINT32>(item->Number);
         return hr;
     }
     HRESULT STDMETHODCALLTYPE GetUINT64(REFGUID key, UINT64* value) override {
         const TFakeItem* item = nullptr;
-        HRESULT hr = Find(key, MF_ATTRIBUTE_UINT64, &item);
+        HRESULT hr = Lookup(key, MF_ATTRIBUTE_UINT64, &item);
         if (SUCCEEDED(hr)) *value = item->Number;
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetDouble(REFGUID, double*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetGUID(REFGUID key, GUID* value) override {
         const TFakeItem* item = nullptr;
-        HRESULT hr = Find(key, MF_ATTRIBUTE_GUID, &item);
+        HRESULT hr = Lookup(key, MF_ATTRIBUTE_GUID, &item);
         if (SUCCEEDED(hr)) *value = item->Guid;
         return hr;
     }
     HRESULT STDMETHODCALLTYPE GetStringLength(REFGUID key, UINT32* length) override {
         const TFakeItem* item = nullptr;
-        HRESULT hr = Find(key, MF_ATTRIBUTE_STRING, &item);
+        HRESULT hr = Lookup(key, MF_ATTRIBUTE_STRING, &item);
         if (SUCCEEDED(hr)) *length = static_cast<UINT32>(item->Text.size());
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetString(REFGUID, LPWSTR, UINT32, UINT32*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetAllocatedString(REFGUID key, LPWSTR* value, UINT32* length) override {
         const TFakeItem* item = nullptr;
-        HRESULT hr = Find(key, MF_ATTRIBUTE_STRING, &item);
+        HRESULT hr = Lookup(key, MF_ATTRIBUTE_STRING, &item);
         if (FAILED(hr)) return hr;
         auto* text = static_cast<LPWSTR>(CoTaskMemAlloc((item->Text.size() + 1) * sizeof(WCHAR)));
         if (!text) return E_OUTOFMEMORY;
@@ -125,11 +84,6 @@ public:
         if (length) *length = static_cast<UINT32>(item->Text.size());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBlobSize(REFGUID, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetBlob(REFGUID, UINT8*, UINT32, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetAllocatedBlob(REFGUID, UINT8**, UINT32*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetUnknown(REFGUID, REFIID, LPVOID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetItem(REFGUID, REFPROPVARIANT) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE DeleteItem(REFGUID key) override {
         Items.erase(key);
         return S_OK;
@@ -146,7 +100,6 @@ public:
         Items[key] = TFakeItem{MF_ATTRIBUTE_UINT64, value, GUID_NULL, {}};
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetDouble(REFGUID, double) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetGUID(REFGUID key, REFGUID value) override {
         Items[key] = TFakeItem{MF_ATTRIBUTE_GUID, 0, value, {}};
         return S_OK;
@@ -156,21 +109,20 @@ public:
         Items[key] = TFakeItem{MF_ATTRIBUTE_STRING, 0, GUID_NULL, value};
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetBlob(REFGUID, const UINT8*, UINT32) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetUnknown(REFGUID, IUnknown*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockStore() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE UnlockStore() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetCount(UINT32* items) override {
         *items = static_cast<UINT32>(Items.size());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetItemByIndex(UINT32, GUID*, PROPVARIANT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyAllItems(IMFAttributes*) override { return E_NOTIMPL; }
+
+protected:
+    void* Find(REFIID iid) override {
+        if (NoAttributes && iid == IID_IMFAttributes) return nullptr;
+        return FakeAttributeStubs<I>::Find(iid);
+    }
 };
 
 class TFakeMediaType : public TFakeAttributes<IMFMediaType> {
 public:
-    const GUID& OwnIid() const override { return IID_IMFMediaType; }
     HRESULT STDMETHODCALLTYPE GetMajorType(GUID* major) override {
         if (FailMajorType) return E_FAIL;
         return GetGUID(MF_MT_MAJOR_TYPE, major);
@@ -185,12 +137,16 @@ public:
 
     BOOL Compressed = FALSE;
     bool FailMajorType = false;
+
+protected:
+    void* Find(REFIID iid) override {
+        if (iid == IID_IMFMediaType) return static_cast<IMFMediaType*>(this);
+        return TFakeAttributes::Find(iid);
+    }
 };
 
-class TFakeTypeHandler : public TFakeUnknown<IMFMediaTypeHandler> {
+class TFakeTypeHandler : public FakeTypeHandlerStubs {
 public:
-    const GUID& OwnIid() const override { return IID_IMFMediaTypeHandler; }
-    HRESULT STDMETHODCALLTYPE IsMediaTypeSupported(IMFMediaType*, IMFMediaType**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetMediaTypeCount(DWORD* count) override {
         if (FailCount) return E_FAIL;
         *count = static_cast<DWORD>(Types.size());
@@ -202,13 +158,11 @@ public:
         *type = ComPtr<IMFMediaType>(Types[index]).Detach();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetCurrentMediaType(IMFMediaType*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCurrentMediaType(IMFMediaType** type) override {
         if (FailCurrent || Types.empty()) return MF_E_NOT_INITIALIZED;
         *type = ComPtr<IMFMediaType>(Types.front()).Detach();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetMajorType(GUID*) override { return E_NOTIMPL; }
 
     std::vector<ComPtr<IMFMediaType>> Types;
     std::optional<DWORD> FailTypeAt;
@@ -218,7 +172,6 @@ public:
 
 class TFakeStream : public TFakeAttributes<IMFStreamDescriptor> {
 public:
-    const GUID& OwnIid() const override { return IID_IMFStreamDescriptor; }
     HRESULT STDMETHODCALLTYPE GetStreamIdentifier(DWORD* id) override {
         if (FailIdentifier) return E_FAIL;
         *id = Id;
@@ -235,11 +188,16 @@ public:
     bool FailIdentifier = false;
     int FailHandlerAfter = -1;  // the handler is given this many times, then refused; -1 always
     ComPtr<TFakeTypeHandler> Handler = ComPtr<TFakeTypeHandler>::Attach(new TFakeTypeHandler);
+
+protected:
+    void* Find(REFIID iid) override {
+        if (iid == IID_IMFStreamDescriptor) return static_cast<IMFStreamDescriptor*>(this);
+        return TFakeAttributes::Find(iid);
+    }
 };
 
 class TFakePresentation : public TFakeAttributes<IMFPresentationDescriptor> {
 public:
-    const GUID& OwnIid() const override { return IID_IMFPresentationDescriptor; }
     HRESULT STDMETHODCALLTYPE GetStreamDescriptorCount(DWORD* count) override {
         if (FailCount) return E_FAIL;
         *count = static_cast<DWORD>(Streams.size());
@@ -261,28 +219,21 @@ public:
     std::vector<BOOL> Selected;
     std::optional<DWORD> FailStreamAt;
     bool FailCount = false;
+
+protected:
+    void* Find(REFIID iid) override {
+        if (iid == IID_IMFPresentationDescriptor) return static_cast<IMFPresentationDescriptor*>(this);
+        return TFakeAttributes::Find(iid);
+    }
 };
 
-class TFakeSource : public TFakeUnknown<IMFMediaSource> {
+class TFakeSource : public FakeSourceStubs {
 public:
-    const GUID& OwnIid() const override { return IID_IMFMediaSource; }
-    HRESULT STDMETHODCALLTYPE GetEvent(DWORD, IMFMediaEvent**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback*, IUnknown*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult*, IMFMediaEvent**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType, REFGUID, HRESULT, const PROPVARIANT*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CreatePresentationDescriptor(IMFPresentationDescriptor** descriptor) override {
         if (FailDescriptor) return E_FAIL;
         *descriptor = ComPtr<IMFPresentationDescriptor>(Presentation.Get()).Detach();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Start(IMFPresentationDescriptor*, const GUID*, const PROPVARIANT*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Shutdown() override { return S_OK; }
 
     ComPtr<TFakePresentation> Presentation = ComPtr<TFakePresentation>::Attach(new TFakePresentation);
@@ -338,18 +289,8 @@ inline ComPtr<TFakeSource> NewSource(std::vector<ComPtr<TFakeStream>> streams) {
 
 // ---------------------------------------------------------------------------------------------
 // A display control whose GetCurrentImage hands over a copy of Image in task memory.
-class TFakeDisplay : public TFakeUnknown<IMFVideoDisplayControl> {
+class TFakeDisplay : public FakeDisplayStubs {
 public:
-    const GUID& OwnIid() const override { return IID_IMFVideoDisplayControl; }
-    HRESULT STDMETHODCALLTYPE GetNativeVideoSize(SIZE*, SIZE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIdealVideoSize(SIZE*, SIZE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect*, const RECT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetVideoPosition(MFVideoNormalizedRect*, RECT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetAspectRatioMode(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetAspectRatioMode(DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetVideoWindow(HWND) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetVideoWindow(HWND*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RepaintVideo() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCurrentImage(BITMAPINFOHEADER* header, BYTE** dib, DWORD* dibSize,
                                               LONGLONG* timeStamp) override {
         SeenHeaderSize = header->biSize;
@@ -365,12 +306,6 @@ public:
         *timeStamp = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetBorderColor(COLORREF) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetBorderColor(COLORREF*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetRenderingPrefs(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetRenderingPrefs(DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetFullscreen(BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetFullscreen(BOOL*) override { return E_NOTIMPL; }
 
     HRESULT Result = S_OK;
     BITMAPINFOHEADER Header{};

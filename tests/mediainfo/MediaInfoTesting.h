@@ -7,9 +7,10 @@
 
 #include "api/Ole32Procs.h"
 
+#include <HrAssert.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -34,17 +35,6 @@ inline void UsePlatformOle32Procs() {
     pCoTaskMemFree = RecordingCoTaskMemFree;
 }
 
-inline ::testing::AssertionResult HrEquals(const char* expectedText, const char* actualText, HRESULT expected,
-                                           HRESULT actual) {
-    if (expected == actual) return ::testing::AssertionSuccess();
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "%s is 0x%08X, expected %s = 0x%08X", actualText,
-                  static_cast<unsigned>(actual), expectedText, static_cast<unsigned>(expected));
-    return ::testing::AssertionFailure() << buffer;
-}
-#define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(HrEquals, expected, actual)
-#define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(HrEquals, expected, actual)
-
 // Every test starts with the procedures set and ends with every fake released.
 class MediaInfoTest : public ::testing::Test {
 protected:
@@ -54,9 +44,9 @@ protected:
             std::lock_guard<std::mutex> guard(FreedLock);
             Freed.clear();  // addresses of earlier tests may come back
         }
-        liveAtStart_ = LiveFakes.load();
+        liveAtStart_ = FakesAlive().load();
     }
-    void TearDown() override { EXPECT_EQ(liveAtStart_, LiveFakes.load()) << "a scripted object was not released"; }
+    void TearDown() override { EXPECT_EQ(liveAtStart_, FakesAlive().load()) << "a scripted object was not released"; }
 
 private:
     int liveAtStart_ = 0;
