@@ -19,6 +19,16 @@ HWND ToWindow(TARQUEN_HWND window) { return reinterpret_cast<HWND>(window); }
 // The 8-bit arguments: only the low byte of the word is read.
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 
+// The frame of an export that only acts on the player: true without a player or when the action
+// ran through, false when it failed.
+template <class F>
+int32_t ActOnPlayer(F&& action) noexcept {
+    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
+        action(p);
+        return kTrue;
+    });
+}
+
 }  // namespace
 
 // Creates the single player with its owner window. Host thread.
@@ -46,74 +56,47 @@ TARQUEN_EXPORT int32_t Tarquen_Free() {
 
 // Opens what the play mode says into the video window; the file name stays the host's. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_MediaLoad(TARQUEN_HWND videoWindow, const TARQUEN_WCHAR* fileName, int32_t unused) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.MediaLoad(ToWindow(videoWindow), fileName);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.MediaLoad(ToWindow(videoWindow), fileName); });
 }
 
 // Stop, play, pause or close and shut down (low byte of the request). Host thread.
 TARQUEN_EXPORT int32_t Tarquen_MediaState(int32_t request) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.SetMediaState(LowByte(request));
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.SetMediaState(LowByte(request)); });
 }
 
 // Fits the video to the video window's client area. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVideoWindowResize() {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.ResizeVideo();
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.ResizeVideo(); });
 }
 
 // Hands the aspect-ratio mode to the renderer. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVideoAspectRatioMode(int32_t mode) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.SetVideoAspectRatioMode(static_cast<DWORD>(mode));
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.SetVideoAspectRatioMode(static_cast<DWORD>(mode)); });
 }
 
 // One level for every channel, in percent. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVolumeChannels(int32_t percent) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.SetVolumeChannels(percent);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.SetVolumeChannels(percent); });
 }
 
 // Seeks (limited to the duration) and plays. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetPosition(uint64_t position) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.SetPosition(position);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.SetPosition(position); });
 }
 
 // Changes the playback rate. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetRate(float rate) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.ChangeRate(rate);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.ChangeRate(rate); });
 }
 
 // Asks the renderer to repaint. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_RepaintVideo() {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.Repaint();
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.Repaint(); });
 }
 
 // Stores the play mode (low byte). Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetPlayMode(int32_t mode) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.SetPlayMode(LowByte(mode));
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.SetPlayMode(LowByte(mode)); });
 }
 
 // The state code; stNoPlayer without a player. Host thread.
@@ -148,18 +131,12 @@ TARQUEN_EXPORT uint32_t Tarquen_GetSoundChannels() {
 
 // Saves the frame on screen as a BMP file; the name stays the host's. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_GetCurrentFrame(TARQUEN_BSTR fileName) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.SaveCurrentFrame(fileName);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.SaveCurrentFrame(fileName); });
 }
 
 // Enumerates capture devices of a kind; the names passed to the callback stay the library's. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_GetEnumerateCaptureDevices(int32_t kind, TarquenCaptureDeviceCallback callback) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.EnumerateCaptureDevices(kind, callback);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.EnumerateCaptureDevices(kind, callback); });
 }
 
 // The fastest forward rate while playing. Host thread.
@@ -182,18 +159,12 @@ TARQUEN_EXPORT int32_t Tarquen_ShowAboutBox() {
 
 // Resizes a window to a size preset while playing. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_SetVideoWindow(TARQUEN_HWND window, int32_t preset) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.SetWindowSizePreset(ToWindow(window), preset);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.SetWindowSizePreset(ToWindow(window), preset); });
 }
 
 // Fills the host's 14 report slots; the host owns and frees the texts. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_GetMediaInfo(TARQUEN_BSTR* slots) {
-    return OnPlayer(kTrue, kFalse, [&](TMfPlayer& p) {
-        p.GetMediaInfo(slots);
-        return kTrue;
-    });
+    return ActOnPlayer([&](TMfPlayer& p) { p.GetMediaInfo(slots); });
 }
 
 // Loads the report labels of a language; works without a player. Host thread.
