@@ -5,6 +5,17 @@
 
 #include <memory>
 
+namespace {
+
+// The open event behind handle; null with ERROR_INVALID_HANDLE set when it is none.
+std::shared_ptr<tq::Event> EventOf(HANDLE handle) {
+    auto event = tq::FindHandle<tq::Event>(handle);
+    if (!event) SetLastError(ERROR_INVALID_HANDLE);
+    return event;
+}
+
+}  // namespace
+
 // Creates an unnamed event. A non-empty name is refused with ERROR_INVALID_PARAMETER: events
 // are not shared between processes here. Security attributes are ignored. Any thread; the caller
 // closes the handle with CloseHandle.
@@ -22,22 +33,16 @@ TQ_PLATFORM_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualRes
 // Signals the event. Any thread. FALSE with ERROR_INVALID_HANDLE for a handle that is not an
 // open event.
 TQ_PLATFORM_API BOOL WINAPI SetEvent(HANDLE handle) {
-    auto event = tq::FindHandle<tq::Event>(handle);
-    if (!event) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    auto event = EventOf(handle);
+    if (!event) return FALSE;
     event->Set();
     return TRUE;
 }
 
 // Makes the event non-signalled. Any thread.
 TQ_PLATFORM_API BOOL WINAPI ResetEvent(HANDLE handle) {
-    auto event = tq::FindHandle<tq::Event>(handle);
-    if (!event) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    auto event = EventOf(handle);
+    if (!event) return FALSE;
     event->Reset();
     return TRUE;
 }
@@ -46,11 +51,8 @@ TQ_PLATFORM_API BOOL WINAPI ResetEvent(HANDLE handle) {
 // (INFINITE: no time-out), WAIT_FAILED with ERROR_INVALID_HANDLE for a handle that is not an
 // open event. Any thread. Closing the handle during the wait does not end the wait early.
 TQ_PLATFORM_API DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-    auto event = tq::FindHandle<tq::Event>(handle);
-    if (!event) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
+    auto event = EventOf(handle);
+    if (!event) return WAIT_FAILED;
     return event->Wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
