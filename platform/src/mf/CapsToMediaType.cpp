@@ -96,10 +96,14 @@ UINT32 IntField(const GstStructure* s, const char* field, UINT32 fallback) {
     return gst_structure_get_int(s, field, &value) && value > 0 ? static_cast<UINT32>(value) : fallback;
 }
 
+// Two positive values packed as the framework stores sizes and ratios: high word first.
+void SetPair(AttributeStore& a, REFGUID key, int high, int low) {
+    a.SetUINT64(key, (static_cast<UINT64>(high) << 32) | static_cast<UINT32>(low));
+}
+
 void SetFraction(AttributeStore& a, REFGUID key, const GstStructure* s, const char* field) {
     int num = 0, den = 0;
-    if (gst_structure_get_fraction(s, field, &num, &den) && num > 0 && den > 0)
-        a.SetUINT64(key, (static_cast<UINT64>(num) << 32) | static_cast<UINT32>(den));
+    if (gst_structure_get_fraction(s, field, &num, &den) && num > 0 && den > 0) SetPair(a, key, num, den);
 }
 
 void FillAudio(AttributeStore& a, const GstStructure* s, const AudioStreamFacts& facts) {
@@ -132,7 +136,7 @@ void FillVideo(AttributeStore& a, const GstStructure* s) {
     int width = 0, height = 0;
     if (gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) && width > 0 &&
         height > 0)
-        a.SetUINT64(MF_MT_FRAME_SIZE, (static_cast<UINT64>(width) << 32) | static_cast<UINT32>(height));
+        SetPair(a, MF_MT_FRAME_SIZE, width, height);
     SetFraction(a, MF_MT_FRAME_RATE, s, "framerate");
     SetFraction(a, MF_MT_PIXEL_ASPECT_RATIO, s, "pixel-aspect-ratio");
 }

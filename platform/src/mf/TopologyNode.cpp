@@ -134,10 +134,8 @@ HRESULT TopologyNode::GetInput(DWORD inputIndex, IMFTopologyNode** upstream, DWO
     std::lock_guard<std::mutex> lock(mutex_);
     if (inputIndex >= inputs_.size()) return E_INVALIDARG;
     if (!inputs_[inputIndex].node) return MF_E_NOT_FOUND;
-    *upstream = inputs_[inputIndex].node;
-    (*upstream)->AddRef();
     *outputIndexOnUpstream = inputs_[inputIndex].output;
-    return S_OK;
+    return ComReturn(ComPtr<TopologyNode>(inputs_[inputIndex].node), upstream);
 }
 
 HRESULT TopologyNode::GetOutput(DWORD outputIndex, IMFTopologyNode** downstream, DWORD* inputIndexOnDownstream) {
