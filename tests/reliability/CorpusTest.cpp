@@ -56,16 +56,28 @@ protected:
         ReliabilityTest::SetUp();
     }
 
+    // Starts a step under the watchdog; the step before it is reported when it was slow.
+    void Step(const std::string& label, const char* step) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!step_.empty() && now - stepStart_ > std::chrono::seconds(2))
+            std::printf("slow step: %s: %lld ms\n", step_.c_str(),
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - stepStart_).count()));
+        step_ = step ? label + ": " + step : std::string();
+        stepStart_ = now;
+        if (step) watchdog_.Arm(step_, kStepBound);
+        else watchdog_.Disarm();
+    }
+
     // One entry through the exports.
     void Replay(const std::string& path, const std::string& label) {
         SCOPED_TRACE(label);
-        watchdog_.Arm(label + ": load", kStepBound);
+        Step(label, "load");
         EXPECT_EXPORT_TRUE(Load(path));
         EXPECT_PLAYER_STATE(Tarquen().GetState());
-        watchdog_.Arm(label + ": resolve", kStepBound);
+        Step(label, "resolve");
         const bool resolves = Resolves(path);
         if (!resolves) ExpectFailedOpen();
-        watchdog_.Arm(label + ": play", kStepBound);
+        Step(label, "play");
         ++(resolves ? resolved_ : unresolved_);
         // Without a source no event can start playback: nothing to wait for.
         if (resolves && WaitForState(2, std::chrono::milliseconds(300))) {
@@ -77,13 +89,14 @@ protected:
         Tarquen().GetTime(time, 0);
         Tarquen().GetTime(time, 1);
         EXPECT_GE(Tarquen().GetPos(), 0);
-        watchdog_.Arm(label + ": report", kStepBound);
+        Step(label, "report");
         EXPECT_EXPORT_TRUE(ReadMediaInfo());
+        Step(label, "snapshot");
         const int32_t saved = SaveFrame();
         EXPECT_TRUE(saved == -1 || saved == 0) << "Tarquen_GetCurrentFrame returned " << saved;
         EXPECT_PLAYER_STATE(Tarquen().GetState());
         if (!resolves) ExpectFailedOpen();
-        watchdog_.Disarm();
+        Step(label, nullptr);
     }
 
     void ExpectFailedOpen() {
@@ -92,6 +105,8 @@ protected:
     }
 
     Watchdog watchdog_;
+    std::string step_;
+    std::chrono::steady_clock::time_point stepStart_;
     int resolved_ = 0, unresolved_ = 0, played_ = 0;
 };
 

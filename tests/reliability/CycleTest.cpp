@@ -5,10 +5,25 @@
 #include "ReliabilityTest.h"
 #include "Watchdog.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstdio>
 
 namespace {
+
+// glibc gives each thread that allocates its own arena and keeps the freed pages of each, so the
+// many short-lived streaming threads of the cycles grow the resident size without any leak
+// (about 100 kB a cycle measured here, none with one arena). One arena, set before any thread
+// starts, makes the resident size a measure of what the library keeps.
+const bool kOneArena = mallopt(M_ARENA_MAX, 1) == 1;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocators hold freed memory back on purpose (quarantine, shadow).
+constexpr bool kResidentSizeMeaningful = false;
+#else
+constexpr bool kResidentSizeMeaningful = true;
+#endif
 
 bool LongRun() {
     const char* value = std::getenv("TQ_LONG");
@@ -85,6 +100,6 @@ TEST_F(Cycles, LoadAndCloseGiveBackDescriptorsThreadsAndMemory) {
                 end.Text().c_str());
     EXPECT_LE(end.fds, base.fds + kSlack) << "descriptors leak: " << base.Text() << " -> " << end.Text();
     EXPECT_LE(end.threads, base.threads + kSlack) << "threads leak: " << base.Text() << " -> " << end.Text();
-    const int64_t rssBoundKb = (LongRun() ? 96 : 32) * 1024;
-    EXPECT_LT(end.rssKb - base.rssKb, rssBoundKb) << "memory grows: " << base.Text() << " -> " << end.Text();
+    if (kResidentSizeMeaningful && kOneArena)
+        EXPECT_LT(end.rssKb - base.rssKb, 32 * 1024) << "memory grows: " << base.Text() << " -> " << end.Text();
 }

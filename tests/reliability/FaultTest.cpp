@@ -82,6 +82,8 @@ struct FileChange {
     void (*apply)(const std::string& path);
 };
 
+void PrintTo(const FileChange& change, std::ostream* out) { *out << change.name; }
+
 class FileChanges : public Faults, public ::testing::WithParamInterface<FileChange> {};
 
 TEST_P(FileChanges, WhilePlaying) {

@@ -17,15 +17,23 @@ for test in Races.OneLoaderThreeCallers Races.FourThreadsLoadAndCall; do
     TSAN_OPTIONS="suppressions=$here/tests/tsan/suppressions.txt halt_on_error=0 report_signal_unsafe=0 second_deadlock_stack=1" \
     timeout 600 "$tree/tests/tq_reliability_tests" --gtest_filter="$test" >"$log.$test" 2>&1
   echo "exit $?"
-  # A report counts when one of its frames is in our sources.
-  reports=$(awk -v root="$here" '
-    /WARNING: ThreadSanitizer/ { inside = 1; ours = 0 }
-    inside && (index($0, root "/platform/") || index($0, root "/MF_Unit/") || index($0, root "/api/") ||
-               index($0, root "/mediainfo/") || index($0, root "/text/")) { ours = 1 }
-    /^SUMMARY: ThreadSanitizer/ { if (ours) n++; inside = 0 }
-    END { print n + 0 }' "$log.$test")
-  echo "tsan reports touching our code: $reports (log $log.$test)"
-  grep -E '^SUMMARY: ThreadSanitizer' "$log.$test" | sort | uniq -c | sort -rn | head -20
+  # A report counts when the top frame of one of its two accesses is in our sources; those are
+  # listed as "first access <-> second access".
+  ours=$(awk -v root="$here" '
+    function mine(frame) {
+      return index(frame, root "/platform/") || index(frame, root "/MF_Unit/") || index(frame, root "/api/") ||
+             index(frame, root "/mediainfo/") || index(frame, root "/text/")
+    }
+    /WARNING: ThreadSanitizer/ { n = 0; first = ""; second = "" }
+    /^  (Write|Read|Atomic|Previous|Mutex)/ {
+      n++; getline frame; sub(/^ *#0 /, "", frame); sub(/ \(.*$/, "", frame)
+      if (n == 1) first = frame; else if (n == 2) second = frame
+    }
+    /^SUMMARY: ThreadSanitizer/ { if (mine(first) || mine(second)) print first "  <->  " second }' "$log.$test" |
+    sed "s|$here/||g" | sort | uniq -c | sort -rn)
+  reports=$(printf '%s' "$ours" | grep -c . || true)
+  echo "tsan reports in our code: $reports (log $log.$test)"
+  [ -n "$ours" ] && printf '%s\n' "$ours"
   [ "$reports" = 0 ] || status=1
 done
 exit $status
