@@ -88,7 +88,7 @@ bool Run(const std::vector<std::string>& argv) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The sample clip: colour bars with a moving ball and a tone, made once with GStreamer's encoders.
+// The sample clip, made once with GStreamer's encoders.
 std::string SampleClip() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
@@ -99,11 +99,16 @@ std::string SampleClip() {
     Run({"mkdir", "-p", dir});
     std::string part = path + ".part";
     std::printf("making the sample clip %s\n", path.c_str());
-    bool ok = Run({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=300", "pattern=ball", "background-color=0xff203060",
-                   "!", "video/x-raw,width=640,height=480,framerate=30/1", "!", "x264enc", "speed-preset=ultrafast",
-                   "!", "h264parse", "!", "mux.", "audiotestsrc", "num-buffers=470", "wave=sine", "freq=440",
-                   "volume=0.3", "!", "audio/x-raw,rate=48000,channels=2", "!", "avenc_aac", "!", "aacparse", "!",
-                   "mux.", "mp4mux", "name=mux", "!", "filesink", "location=" + part});
+    // Colour bars with a ball moving over them, and a tone.
+    bool ok = Run({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=300", "pattern=smpte", "!",
+                   "video/x-raw,width=640,height=480,framerate=30/1", "!", "mix.sink_0", "videotestsrc",
+                   "num-buffers=300", "pattern=ball", "background-color=0x00000000", "!",
+                   "video/x-raw,width=640,height=480,framerate=30/1", "!", "videoconvert", "!",
+                   "video/x-raw,format=BGRA", "!", "mix.sink_1", "compositor", "name=mix", "!", "videoconvert", "!",
+                   "x264enc", "speed-preset=ultrafast", "!", "h264parse", "!", "mux.", "audiotestsrc",
+                   "num-buffers=470", "wave=sine", "freq=440", "volume=0.3", "!", "audio/x-raw,rate=48000,channels=2",
+                   "!", "avenc_aac", "!", "aacparse", "!", "mux.", "mp4mux", "name=mux", "!", "filesink",
+                   "location=" + part});
     if (!ok || rename(part.c_str(), path.c_str()) != 0) {
         std::fprintf(stderr, "tarquen-play: could not make the sample clip (gst-launch-1.0)\n");
         std::exit(1);

@@ -1,5 +1,5 @@
 """The demo host's headless run: it makes the sample clip, plays it, prints the caption sequence
-up to PLAYING... and the report, and saves a snapshot whose pixels are the sample's picture."""
+up to PLAYING... and the report, and saves a snapshot whose pixels are the sample's colour bars, upright."""
 
 import os
 import struct
@@ -26,13 +26,19 @@ def main(player):
         assert data[:2] == b"BM" and len(data) == 54 + 640 * 480 * 4
         width, height, planes, bits = struct.unpack_from("<iiHH", data, 18)
         assert (width, height, planes, bits) == (640, 480, 1, 32)
-        # The sample's background is R 0x20, G 0x30, B 0x60 around a moving ball: most pixels
-        # of the stored rows must be that colour (blue, green, red, pad in the file).
+        # The top band of the sample is seven colour bars; a ball moves over them. Each bar's
+        # channels are either lit or dark (blue, green, red, pad in the file, bottom row first).
+        bars = [(1, 1, 1), (1, 1, 0), (0, 1, 1), (0, 1, 0), (1, 0, 1), (1, 0, 0), (0, 0, 1)]  # R, G, B
         pixels = data[54:]
-        near = sum(1 for i in range(0, len(pixels), 4 * 97)
-                   if abs(pixels[i] - 0x60) < 24 and abs(pixels[i + 1] - 0x30) < 24 and abs(pixels[i + 2] - 0x20) < 24)
-        total = len(range(0, len(pixels), 4 * 97))
-        assert near > total * 0.8, (near, total)
+        for k, (r, g, b) in enumerate(bars):
+            x = int((k + 0.5) * 640 / 7)
+            matches = 0
+            for y in range(20, 300, 40):  # rows from the top of the picture
+                at = ((479 - y) * 640 + x) * 4
+                blue, green, red = pixels[at], pixels[at + 1], pixels[at + 2]
+                lit = lambda v, on: v > 150 if on else v < 80
+                matches += lit(red, r) and lit(green, g) and lit(blue, b)
+            assert matches >= 5, (k, matches)
     print("demo: captions, report and snapshot as expected")
 
 
