@@ -1,14 +1,13 @@
 // Broken media through the exports: each entry of a deterministic corpus is loaded, played
 // briefly, reported on and snapshotted. Nothing may crash or hang, every state read is a player
-// state, and a file the platform cannot resolve leaves the player opening with no duration.
+// state, a load ends opening (or already playing or ended), and an open that got as far as the
+// duration has set its topology, so playback starts: only an open that failed stays opening, and
+// it has no duration. (Whether a damaged file opens is not fixed: GStreamer's discovery of some
+// of them depends on timing, so the test does not predict it.)
 // The corpus is cut into slices, each run as its own test (its own process, one player each).
 #include "CorpusMutator.h"
 #include "ReliabilityTest.h"
 #include "Watchdog.h"
-
-#include <ComPtr.h>
-#include <mfapi.h>
-#include <mfidl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,21 +30,6 @@ const char* const kSources[] = {
     "multi.mkv",    "two_audio.mkv", "tone.mp3",     "tone.mp2",       "tone.flac",      "opus.ogg",
     "vorbis.ogg",   "ac3.mka",   "eac3.mka",        "pcm16.wav",
 };
-
-// Whether the platform's resolver makes a media source of the file, asked directly.
-bool Resolves(const std::string& path) {
-    ComPtr<IMFSourceResolver> resolver;
-    if (FAILED(MFCreateSourceResolver(resolver.GetAddressOf()))) return false;
-    std::u16string url(path.begin(), path.end());
-    MF_OBJECT_TYPE type{};
-    ComPtr<IUnknown> object;
-    if (FAILED(resolver->CreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
-                                             object.GetAddressOf())))
-        return false;
-    ComPtr<IMFMediaSource> source;
-    if (SUCCEEDED(object.As(IID_IMFMediaSource, &source))) source->Shutdown();
-    return true;
-}
 
 }  // namespace
 
@@ -73,14 +57,16 @@ protected:
         SCOPED_TRACE(label);
         Step(label, "load");
         EXPECT_EXPORT_TRUE(Load(path));
-        EXPECT_PLAYER_STATE(Tarquen().GetState());
-        Step(label, "resolve");
-        const bool resolves = Resolves(path);
-        if (!resolves) ExpectFailedOpen();
+        const uint8_t state = Tarquen().GetState();
+        EXPECT_TRUE(state == 4 || state == 2 || state == 0) << "a load ends opening, playing or ended, not in " << int(state);
+        const uint64_t length = Tarquen().GetLength();
         Step(label, "play");
-        ++(resolves ? resolved_ : unresolved_);
-        // Without a source no event can start playback: nothing to wait for.
-        if (resolves && WaitForState(2, std::chrono::milliseconds(300))) {
+        if (length != 0) {
+            ++opened_;
+            EXPECT_TRUE(WaitFor([] { return Tarquen().GetState() != 4; }, std::chrono::seconds(10)))
+                << "an open with a duration of " << length << " stays opening";
+        }
+        if (WaitForState(2, std::chrono::milliseconds(length != 0 ? 300 : 50))) {
             ++played_;
             EXPECT_EXPORT_TRUE(Tarquen().SetPosition(Tarquen().GetLength() / 2));
             WaitForState(2, std::chrono::milliseconds(100));
@@ -94,20 +80,16 @@ protected:
         Step(label, "snapshot");
         const int32_t saved = SaveFrame();
         EXPECT_TRUE(saved == -1 || saved == 0) << "Tarquen_GetCurrentFrame returned " << saved;
-        EXPECT_PLAYER_STATE(Tarquen().GetState());
-        if (!resolves) ExpectFailedOpen();
+        const uint8_t after = Tarquen().GetState();
+        EXPECT_PLAYER_STATE(after);
+        if (after == 4) EXPECT_EQ(Tarquen().GetLength(), 0u) << "a failed open has no duration";
         Step(label, nullptr);
-    }
-
-    void ExpectFailedOpen() {
-        EXPECT_EQ(Tarquen().GetState(), 4) << "an open the platform cannot resolve leaves the player opening";
-        EXPECT_EQ(Tarquen().GetLength(), 0u);
     }
 
     Watchdog watchdog_;
     std::string step_;
     std::chrono::steady_clock::time_point stepStart_;
-    int resolved_ = 0, unresolved_ = 0, played_ = 0;
+    int opened_ = 0, played_ = 0;
 };
 
 TEST_P(CorpusSlice, BrokenMediaNeitherCrashNorHang) {
@@ -124,8 +106,8 @@ TEST_P(CorpusSlice, BrokenMediaNeitherCrashNorHang) {
         std::remove(path.c_str());
         if (HasFatalFailure()) return;
     }
-    std::printf("corpus slice %u: %d resolved (%d played), %d not resolved\n", GetParam(), resolved_, played_,
-                unresolved_);
+    std::printf("corpus slice %u: %u entries, %d opened with a duration, %d played\n", GetParam(), count, opened_,
+                played_);
     // The player still plays a sound file after the corpus.
     EXPECT_EXPORT_TRUE(Load(Fixture("h264_aac.mp4")));
     EXPECT_TRUE(WaitForState(2, std::chrono::seconds(10))) << "state " << int(Tarquen().GetState());
