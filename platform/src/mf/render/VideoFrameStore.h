@@ -1,33 +1,48 @@
-// The video renderer's last frame, kept at its native size so that it can be repainted and
-// handed out as the current image.
+// The video renderer's last frame, kept at its native size and in its native format so that it
+// can be repainted and handed out as the current image.
 #pragma once
 
 #include <windows.h>
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 namespace tq::render {
 
-// A packed BGRx frame (rows of 4 x width bytes, top row first).
+// A decoded frame as it left the decoder: a reference to its sample (no copy of the pixels)
+// and the format read from its caps.
 struct VideoFrame {
-    std::vector<uint8_t> pixels;
+    GstSample* sample = nullptr;  // our reference; null when empty
+    GstVideoInfo info{};
     int width = 0;
     int height = 0;
     int parN = 1;
     int parD = 1;
     LONGLONG timestamp = 0;  // presentation time in 100-ns units
-    size_t Stride() const { return static_cast<size_t>(width) * 4; }
-    bool Empty() const { return width <= 0 || height <= 0; }
+    GstBuffer* Buffer() const { return sample ? gst_sample_get_buffer(sample) : nullptr; }
+    bool Empty() const { return !sample || width <= 0 || height <= 0; }
 };
+
+// Gives `out` the frame rate and interlacing of `in`, which a converter needs equal on both
+// sides. Any thread.
+void MatchTiming(const GstVideoInfo& in, GstVideoInfo* out);
+
+// Converts the frame to packed BGRx rows of 4 x width bytes, top row first, into `bgrx`
+// (4 x width x height bytes). False when the frame cannot be read or converted. Any thread.
+bool FrameToBgrx(const VideoFrame& frame, uint8_t* bgrx);
 
 class VideoFrameStore {
 public:
-    // Copies the sample's BGRx frame, replacing the one kept. False (and nothing kept) when the
-    // sample is not a BGRx video frame. Streaming thread.
+    VideoFrameStore() = default;
+    ~VideoFrameStore();
+    VideoFrameStore(const VideoFrameStore&) = delete;
+    VideoFrameStore& operator=(const VideoFrameStore&) = delete;
+
+    // Keeps a reference to the sample's frame, replacing the one kept. False (and nothing
+    // kept) when the sample is not a raw video frame. Streaming thread.
     bool Keep(GstSample* sample);
 
     // Runs f(const VideoFrame&) with the store locked; false without a frame. Any thread. f runs

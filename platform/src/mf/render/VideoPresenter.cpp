@@ -5,6 +5,7 @@
 #include <mferror.h>
 
 #include <numeric>
+#include <vector>
 
 namespace tq::render {
 
@@ -113,13 +114,20 @@ HRESULT VideoPresenter::CurrentImage(BITMAPINFOHEADER* header, BYTE** dib, DWORD
     *dibSize = 0;
     HRESULT hr = MF_E_NO_VIDEO_SAMPLE_AVAILABLE;
     frames_.With([&](const VideoFrame& frame) {
-        const size_t bytes = frame.Stride() * frame.height;
+        const size_t stride = static_cast<size_t>(frame.width) * 4;
+        const size_t bytes = stride * frame.height;
+        // Only here is the native frame turned into BGRx at full size.
+        std::vector<uint8_t> bgrx(bytes);
+        if (!FrameToBgrx(frame, bgrx.data())) {
+            hr = E_FAIL;
+            return;
+        }
         BYTE* copy = static_cast<BYTE*>(CoTaskMemAlloc(bytes));
         if (!copy) {
             hr = E_OUTOFMEMORY;
             return;
         }
-        CopyFrameToDib(frame.pixels.data(), frame.width, frame.height, frame.Stride(), copy);
+        CopyFrameToDib(bgrx.data(), frame.width, frame.height, stride, copy);
         *header = BITMAPINFOHEADER{};
         header->biSize = sizeof(BITMAPINFOHEADER);
         header->biWidth = frame.width;

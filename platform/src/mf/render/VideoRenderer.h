@@ -18,8 +18,8 @@
 
 namespace tq::render {
 
-// videoconvert ! appsink(BGRx). Frames are drawn on the streaming thread as they are rendered
-// (and on preroll, so a paused pipeline shows its frame).
+// videoconvert ! appsink (BGRx or a common YUV format, kept as decoded). Frames are drawn on the
+// streaming thread as they are rendered (and on preroll, so a paused pipeline shows its frame).
 class VideoRenderer final : public ComObject<ITqRenderer, IMFVideoDisplayControl> {
 public:
     // window: the X window id to draw into; 0 renders off-screen (frames are kept, nothing is

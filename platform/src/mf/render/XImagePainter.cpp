@@ -47,9 +47,8 @@ GstVideoFormat FormatOf(const XImage* image, const Visual* visual) {
     return GST_VIDEO_FORMAT_UNKNOWN;
 }
 
-GstBuffer* WrapMemory(void* data, size_t size, bool readOnly) {
-    return gst_buffer_new_wrapped_full(readOnly ? GST_MEMORY_FLAG_READONLY : GstMemoryFlags(0), data, size, 0, size,
-                                       nullptr, nullptr);
+GstBuffer* WrapMemory(void* data, size_t size) {
+    return gst_buffer_new_wrapped_full(GstMemoryFlags(0), data, size, 0, size, nullptr, nullptr);
 }
 
 }  // namespace
@@ -179,11 +178,15 @@ void XImagePainter::DropImageLocked(Display* display) {
 
 bool XImagePainter::ConvertLocked(const VideoFrame& frame, const PixelRect& source, const RECT& at, COLORREF border) {
     const guint argb = 0xFF000000u | ((border & 0xFF) << 16) | (border & 0xFF00) | ((border >> 16) & 0xFF);
-    std::vector<int> key{frame.width, frame.height, source.x, source.y, source.width, source.height,
-                         int(at.left), int(at.top), int(at.right), int(at.bottom), int(argb)};
-    GstVideoInfo in, out;
-    gst_video_info_set_format(&in, GST_VIDEO_FORMAT_BGRx, frame.width, frame.height);
+    const GstVideoInfo& in = frame.info;
+    const GstVideoColorimetry& colour = in.colorimetry;
+    std::vector<int> key{frame.width, frame.height, int(GST_VIDEO_INFO_FORMAT(&in)), int(colour.range),
+                         int(colour.matrix), int(colour.transfer), int(colour.primaries), int(in.chroma_site),
+                         source.x, source.y, source.width, source.height, int(at.left), int(at.top), int(at.right),
+                         int(at.bottom), int(argb)};
+    GstVideoInfo out;
     gst_video_info_set_format(&out, imageFormat_, image_->width, image_->height);
+    MatchTiming(in, &out);
     out.stride[0] = image_->bytes_per_line;
     out.size = static_cast<gsize>(image_->bytes_per_line) * image_->height;
     if (!converter_ || key != converterKey_) {
@@ -197,14 +200,14 @@ bool XImagePainter::ConvertLocked(const VideoFrame& frame, const PixelRect& sour
             int(at.bottom - at.top), GST_VIDEO_CONVERTER_OPT_FILL_BORDER, G_TYPE_BOOLEAN, TRUE,
             GST_VIDEO_CONVERTER_OPT_BORDER_ARGB, G_TYPE_UINT, argb, GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
             std::clamp(std::thread::hardware_concurrency(), 1u, 4u), nullptr);
-        converter_ = gst_video_converter_new(&in, &out, config);
+        converter_ = gst_video_converter_new(const_cast<GstVideoInfo*>(&in), &out, config);
         converterKey_ = converter_ ? key : std::vector<int>{};
         if (!converter_) return false;
     }
-    GstBuffer* inBuffer = WrapMemory(const_cast<uint8_t*>(frame.pixels.data()), frame.pixels.size(), true);
-    GstBuffer* outBuffer = WrapMemory(image_->data, out.size, false);
+    GstBuffer* outBuffer = WrapMemory(image_->data, out.size);
     GstVideoFrame inFrame, outFrame;
-    bool mapped = gst_video_frame_map(&inFrame, &in, inBuffer, GST_MAP_READ);
+    // The decoder's own buffer, read in place: the frame is converted and scaled in one pass.
+    bool mapped = gst_video_frame_map(&inFrame, const_cast<GstVideoInfo*>(&in), frame.Buffer(), GST_MAP_READ);
     if (mapped && !gst_video_frame_map(&outFrame, &out, outBuffer, GST_MAP_WRITE)) {
         gst_video_frame_unmap(&inFrame);
         mapped = false;
@@ -215,7 +218,6 @@ bool XImagePainter::ConvertLocked(const VideoFrame& frame, const PixelRect& sour
         gst_video_frame_unmap(&inFrame);
     }
     gst_buffer_unref(outBuffer);
-    gst_buffer_unref(inBuffer);
     return mapped;
 }
 

@@ -1,4 +1,5 @@
-// Draws the video renderer's frame into an X window: scaled with GstVideoConverter into an
+// Draws the video renderer's frame into an X window: converted from its native format and
+// scaled in one pass with GstVideoConverter into an
 // XImage (shared memory when the server offers it) and put inside the destination rectangle,
 // with the border colour where the picture does not cover it.
 #pragma once
@@ -12,6 +13,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <gst/video/video.h>
+
+#include <vector>
 
 namespace tq::render {
 
