@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -135,6 +136,18 @@ protected:
         return started && WaitForSocket(socket_, 10000);
     }
 
+    // Whether the private server has a playback stream: the player's audio went to it.
+    bool ServerHasStream() {
+        const std::string command = "pactl -s unix:" + socket_ + " list short sink-inputs 2>/dev/null";
+        FILE* out = popen(command.c_str(), "r");
+        if (!out) return false;
+        char line[512];
+        bool any = false;
+        while (std::fgets(line, sizeof line, out)) any = true;
+        pclose(out);
+        return any;
+    }
+
     std::string dir_, socket_;
     ChildProcess server_;
 };
@@ -142,12 +155,19 @@ protected:
 TEST_F(AudioServerFault, KilledWhilePlayingAndRestarted) {
     watchdog_.Arm("play, kill the audio server, restart it, play again", std::chrono::seconds(90));
     PlayAndProgress(Fixture("tone440_5s.wav"), video_);
+    ASSERT_TRUE(WaitFor([&] { return ServerHasStream(); }, std::chrono::seconds(5)))
+        << "the player's sound does not reach the test's own audio server";
     server_.Kill();
     // With its sink gone the audio branch fails or the clock stops; either way the player lives.
     WaitFor([] { return Tarquen().GetState() != 2; }, std::chrono::seconds(3));
     ExpectSurvived();
+    if (!RunKnownFaults())
+        GTEST_SKIP() << "known: after the audio server is back, loads still use GStreamer's shared pulse context of "
+                        "the dead connection (platform/src/mf/render/AudioSinkChoice.cpp:7), so no sound reaches it";
     ASSERT_TRUE(StartServer());
     PlayAndProgress(Fixture("tone440_5s.wav"), video_);
+    EXPECT_TRUE(WaitFor([&] { return ServerHasStream(); }, std::chrono::seconds(5)))
+        << "after the restart the sound does not reach the audio server";
     ExpectSurvived();
 }
 

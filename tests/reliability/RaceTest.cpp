@@ -72,7 +72,9 @@ protected:
                 EXPECT_GE(t.GetMaxPlayRate(), 0.0f);
                 EXPECT_GE(t.GetMinPlayRate(), 0.0f);
                 break;
-            case 19: EXPECT_EXPORT_TRUE(ReadMediaInfo()); break;
+            case 19:
+                if (loader || reportsEverywhere_) EXPECT_EXPORT_TRUE(ReadMediaInfo());
+                break;
             case 20: {
                 const int32_t saved = SaveFrame("frame" + std::to_string(thread) + ".bmp");
                 EXPECT_TRUE(saved == -1 || saved == 0) << "Tarquen_GetCurrentFrame returned " << saved;
@@ -93,6 +95,8 @@ protected:
     void Race(int loaders);
 
     std::vector<std::u16string> files_;
+    // Whether threads other than loaders read the report (which a load replaces).
+    bool reportsEverywhere_ = true;
 };
 
 void Races::Race(int loaders) {
@@ -128,15 +132,16 @@ void Races::Race(int loaders) {
     watchdog.Disarm();
 }
 
-// Known faults of the library stay reproducible: TQ_RUN_KNOWN=1 runs their tests anyway.
-static bool RunKnown() {
-    const char* value = std::getenv("TQ_RUN_KNOWN");
-    return value && *value == '1';
+// One thread loads and reads the report while three others steer and read the rest: the race
+// that runs in every build until the report is safe against a load on another thread.
+TEST_F(Races, OneLoaderThreeSteerers) {
+    reportsEverywhere_ = false;
+    Race(1);
 }
 
 // One thread loads while three others steer and read.
 TEST_F(Races, OneLoaderThreeCallers) {
-    if (!RunKnown())
+    if (!RunKnownFaults())
         GTEST_SKIP() << "known: Tarquen_GetMediaInfo reads the stream table while a load on another thread "
                         "frees it (use after free, mediainfo/MediaInfoReport.cpp:59 against MF_Unit/MfPlayerSession.cpp:27)";
     Race(1);
@@ -144,7 +149,7 @@ TEST_F(Races, OneLoaderThreeCallers) {
 
 // Every thread loads, enumerates and sets the labels too: two of each at once on one player.
 TEST_F(Races, FourThreadsLoadAndCall) {
-    if (!RunKnown())
+    if (!RunKnownFaults())
         GTEST_SKIP() << "known: two loads at once call a source the other released (MF_Unit/MfPlayerOpen.cpp:52); "
                         "two enumerations free each other's device array (MF_Unit/MfPlayerCapture.cpp:85); two "
                         "label loads free each other's labels (mediainfo/MessageTexts.cpp:46)";

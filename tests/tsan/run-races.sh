@@ -11,7 +11,7 @@ cmake --build "$tree" --target tarquen tq_reliability_tests -j"$(nproc)" >"$tree
   || { tail -30 "$tree/tsan-build.log"; exit 1; }
 log=$tree/tsan-races.log
 status=0
-for test in Races.OneLoaderThreeCallers Races.FourThreadsLoadAndCall; do
+for test in Races.OneLoaderThreeSteerers Races.OneLoaderThreeCallers Races.FourThreadsLoadAndCall; do
   echo "--- tsan: $test"
   TQ_RUN_KNOWN=1 TQ_LIBRARY="$tree/libtarquen.so" GST_DEBUG='*:1' \
     TSAN_OPTIONS="suppressions=$here/tests/tsan/suppressions.txt halt_on_error=0 report_signal_unsafe=0 second_deadlock_stack=1" \
