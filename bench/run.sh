@@ -46,6 +46,9 @@ field() {  # field NAME FILE : median of that line's value over the runs in FILE
   awk -v k="$1" '$1==k{print $2}' "$2" | median
 }
 
+summary=()  # rows of the closing markdown table: figure | tarquen | peer | ratio
+row() { summary+=("| $1 | $2 | $3 | $4 |"); }
+
 echo "== CPU seconds (user+sys) to play to the end, median of $runs"
 printf '%-10s %9s %9s %9s %9s %11s %9s\n' clip tarquen playbin mpv decode tq/playbin tq/mpv
 for c in 1080p.mp4 480p.mp4 aac.m4a; do
@@ -55,6 +58,9 @@ for c in 1080p.mp4 480p.mp4 aac.m4a; do
   mp=$(measure $runs mpv --no-config --really-quiet --vo=x11 --ao=pulse "$f")
   dc=$(measure $runs gst-launch-1.0 -q filesrc location="$f" ! decodebin ! fakesink sync=false)
   printf '%-10s %9s %9s %9s %9s %11s %9s\n' "$c" "$tq" "$pb" "$mp" "$dc" "$(ratio "$tq" "$pb")" "$(ratio "$tq" "$mp")"
+  row "CPU s, $c" "$tq" "playbin $pb" "$(ratio "$tq" "$pb")"
+  row "CPU s, $c" "$tq" "mpv $mp" "$(ratio "$tq" "$mp")"
+  row "CPU s, $c" "$tq" "decode only $dc" "$(ratio "$tq" "$dc")"
 done
 
 echo "== start-up on 1080p.mp4, median of $runs (ms)"
@@ -62,16 +68,30 @@ log=$(mktemp)
 for _ in $(seq $runs); do "$bench" startup "$out/1080p.mp4" >>"$log" 2>/dev/null || true; done
 lp=$(field load_to_playing "$log"); lf=$(field load_to_first_frame "$log"); pp=$(field peer_playbin_to_playing "$log")
 echo "load -> playing $lp, load -> first frame $lf, playbin -> PLAYING $pp; ratios $(ratio "$lp" "$pp") and $(ratio "$lf" "$pp")"
+row "ms, load to playing" "$lp" "playbin to PLAYING $pp" "$(ratio "$lp" "$pp")"
+row "ms, load to first frame" "$lf" "playbin to PLAYING $pp" "$(ratio "$lf" "$pp")"
 
 echo "== operations on 1080p.mp4, median of $runs (ms)"
 : >"$log"
 for _ in $(seq $runs); do "$bench" ops "$out/1080p.mp4" >>"$log" 2>/dev/null || true; done
-for k in close_request_7 free seek seek_landing_error; do echo "$k $(field $k "$log")"; done
+for k in close_request_7 free seek seek_landing_error; do
+  v=$(field $k "$log"); echo "$k $v"; row "ms, $k" "$v" "" ""
+done
 s=$(field snapshot "$log"); sp=$(field peer_frame_copy_and_write "$log")
 echo "snapshot $s, frame copy + write $sp, ratio $(ratio "$s" "$sp")"
+row "ms, snapshot" "$s" "frame copy + write $sp" "$(ratio "$s" "$sp")"
 m=$(field media_info "$log"); mp=$(field peer_media_info_in_memory "$log")
 echo "media info $m, fourteen lines in memory $mp, ratio $(ratio "$m" "$mp")"
+row "ms, media info" "$m" "fourteen lines in memory $mp" "$(ratio "$m" "$mp")"
 
 echo "== memory over $cycles load/close cycles (MB)"
-"$bench" cycles $cycles "$out/480p.mp4" "$out/aac.m4a" 2>/dev/null || true
+: >"$log"
+"$bench" cycles $cycles "$out/480p.mp4" "$out/aac.m4a" 2>/dev/null | tee "$log" || true
+row "MB, RSS growth over $cycles cycles" "$(field rss_growth "$log")" "" ""
+row "MB, RSS peak" "$(field rss_peak "$log")" "" ""
 rm -f "$log"
+
+echo "== summary ($runs run(s), ${seconds} s clips)"
+echo "| figure | tarquen | peer | ratio |"
+echo "|---|---:|---|---:|"
+printf '%s\n' "${summary[@]}"

@@ -131,6 +131,12 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
         pendingStart_ = true;
         pendingHasPosition_ = hasPosition;
         pendingPosition_ = position;
+        // A start from the beginning that needs no seek or second preroll lets the pipeline go on
+        // to PLAYING as soon as it has prerolled, instead of waiting for the bus round trip.
+        // The events still follow the preroll: they are queued once it is done.
+        if (!hasPosition && !seekOnStart_ && !pipeline_->source->IsLive() && pipeline_->audioIndex <= 0 &&
+            pipeline_->videoIndex <= 0)
+            gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
         return;
     }
     if (phase_ != Phase::Ready) {
@@ -161,6 +167,8 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
 
 void SessionPlayback::OnPause() {
     pendingStart_ = false;
+    // A start held for the preroll may have sent the pipeline on towards PLAYING.
+    if (phase_ == Phase::Prerolling) gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
     if (phase_ != Phase::Ready) {
         Queue(MESessionPaused, S_OK);
         return;
@@ -173,6 +181,8 @@ void SessionPlayback::OnPause() {
 
 void SessionPlayback::OnStop() {
     pendingStart_ = false;
+    // A start held for the preroll may have sent the pipeline on towards PLAYING.
+    if (phase_ == Phase::Prerolling) gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
     if (phase_ != Phase::Ready) {
         Queue(MESessionStopped, S_OK);
         return;
