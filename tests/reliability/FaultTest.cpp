@@ -175,7 +175,9 @@ TEST_F(AudioServerFault, KilledWhilePlayingAndRestarted) {
 class XServerFault : public Faults {
 protected:
     void SetUp() override {
-        const int number = 600 + getpid() % 300;
+        // A display number no other server holds (its lock file names the holder).
+        int number = 600 + getpid() % 300;
+        while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) ++number;
         const std::string display = ":" + std::to_string(number);
         ASSERT_TRUE(server_.Start({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {},
                                   "/tmp/tq-xvfb" + std::to_string(number) + ".log"));
