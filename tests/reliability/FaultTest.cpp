@@ -183,6 +183,7 @@ protected:
                                   "/tmp/tq-xvfb" + std::to_string(number) + ".log"));
         ASSERT_TRUE(WaitForSocket("/tmp/.X11-unix/X" + std::to_string(number), 10000));
         setenv("DISPLAY", display.c_str(), 1);
+        number_ = number;
         Faults::SetUp();
     }
     void TearDown() override {
@@ -190,9 +191,15 @@ protected:
         display_ = nullptr;
         Faults::TearDown();
         server_.Kill();
+        // A killed server leaves its lock and socket behind.
+        if (number_ >= 0) {
+            unlink(("/tmp/.X" + std::to_string(number_) + "-lock").c_str());
+            unlink(("/tmp/.X11-unix/X" + std::to_string(number_)).c_str());
+        }
     }
 
     ChildProcess server_;
+    int number_ = -1;
 };
 
 TEST_F(XServerFault, GoneWhilePlayingThenOffScreen) {
