@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reliability checks beyond the ctest suites (which already run tests/reliability in the normal
-# and the ASan/UBSan trees): the source-resolver fuzzer (libFuzzer, ASan+UBSan, clang, against a
-# clang-built platform library in build-fuzz), the race test under ThreadSanitizer (build-tsan),
+# and the ASan/UBSan trees): the source-resolver fuzzer (libFuzzer, ASan+UBSan, clang; the platform
+# sources are compiled into it), the race tests under ThreadSanitizer (build-tsan),
 # and with TQ_LONG=1 the long corpus, cycle and race runs in the normal tree.
 #   FUZZ_SECONDS (default 30) sets the fuzzing time; the corpus grows in
 #   TQ_FUZZ_CORPUS (default /tmp/tarquen-fuzz-corpus)/resolver_fuzz.

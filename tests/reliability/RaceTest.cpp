@@ -64,9 +64,12 @@ protected:
             case 11: EXPECT_EXPORT_TRUE(t.SetPlayMode(1)); break;
             case 12:
             case 13: EXPECT_PLAYER_STATE(t.GetState()); break;
-            case 14: EXPECT_GE(t.GetPos(), 0); break;
+            case 14:
+                if (loader || recordsEverywhere_) EXPECT_GE(t.GetPos(), 0);
+                break;
             case 15: t.GetLength(); break;
             case 16: {
+                if (!loader && !recordsEverywhere_) break;
                 uint8_t time[256];
                 t.GetTime(time, random() % 2);
                 EXPECT_EQ(time[0], 8) << "hh:mm:ss";
@@ -78,7 +81,7 @@ protected:
                 EXPECT_GE(t.GetMinPlayRate(), 0.0f);
                 break;
             case 19:
-                if (loader || reportsEverywhere_) EXPECT_EXPORT_TRUE(ReadMediaInfo());
+                if (loader || recordsEverywhere_) EXPECT_EXPORT_TRUE(ReadMediaInfo());
                 break;
             case 20: {
                 const int32_t saved = SaveFrame("frame" + std::to_string(thread) + ".bmp");
@@ -100,8 +103,8 @@ protected:
     void Race(int loaders);
 
     std::vector<std::u16string> files_;
-    // Whether threads other than loaders read the report (which a load replaces).
-    bool reportsEverywhere_ = true;
+    // Whether threads other than loaders read the report and the clock (which a load replaces).
+    bool recordsEverywhere_ = true;
 };
 
 void Races::Race(int loaders) {
@@ -137,10 +140,11 @@ void Races::Race(int loaders) {
     watchdog.Disarm();
 }
 
-// One thread loads and reads the report while three others steer and read the rest: the race
-// that runs in every build until the report is safe against a load on another thread.
+// One thread loads and reads the report and the position while three others steer and read the
+// rest: the race that runs in every build until the report and the clock are safe against a
+// load on another thread.
 TEST_F(Races, OneLoaderThreeSteerers) {
-    reportsEverywhere_ = false;
+    recordsEverywhere_ = false;
     Race(1);
 }
 
@@ -148,7 +152,9 @@ TEST_F(Races, OneLoaderThreeSteerers) {
 TEST_F(Races, OneLoaderThreeCallers) {
     if (!RunKnownFaults())
         GTEST_SKIP() << "known: Tarquen_GetMediaInfo reads the stream table while a load on another thread "
-                        "frees it (use after free, mediainfo/MediaInfoReport.cpp:59 against MF_Unit/MfPlayerSession.cpp:27)";
+                        "frees it (use after free, mediainfo/MediaInfoReport.cpp:59 against MF_Unit/MfPlayerSession.cpp:27); "
+                        "Tarquen_GetPos uses the clock a load releases (MF_Unit/MfPlayerTransport.cpp:76 against "
+                        "MF_Unit/MfPlayerOpen.cpp:61)";
     Race(1);
 }
 
