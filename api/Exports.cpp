@@ -9,6 +9,11 @@
 TMfPlayer* MfPlayer = nullptr;
 HWND OwnerWindow = nullptr;
 
+std::recursive_mutex& ExportLock() {
+    static std::recursive_mutex* lock = new std::recursive_mutex();  // lives as long as the process
+    return *lock;
+}
+
 namespace {
 
 constexpr int32_t kTrue = -1;
@@ -33,6 +38,7 @@ int32_t ActOnPlayer(F&& action) noexcept {
 
 // Creates the single player with its owner window. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
+    std::lock_guard<std::recursive_mutex> serialised(ExportLock());
     if (MfPlayer) return kFalse;
     return RunGuarded(kFalse, [&] {
         MfPlayer = new TMfPlayer(ToWindow(ownerWindow));
@@ -43,6 +49,7 @@ TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
 
 // Tears the player down and lets go of the library's reference. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_Free() {
+    std::lock_guard<std::recursive_mutex> serialised(ExportLock());
     TMfPlayer* player = MfPlayer;
     if (!player) return kTrue;
     MfPlayer = nullptr;
@@ -151,9 +158,15 @@ TARQUEN_EXPORT float Tarquen_GetMinPlayRate() {
 
 // Runs the modal About box on the calling thread; works without a player.
 TARQUEN_EXPORT int32_t Tarquen_ShowAboutBox() {
+    HWND owner;
+    {
+        std::lock_guard<std::recursive_mutex> serialised(ExportLock());
+        owner = OwnerWindow;
+    }
+    // The box's own loop runs without the lock: other threads' exports go on while it is open.
     return RunGuarded<int32_t>(-1, [&] {
         return static_cast<int32_t>(
-            DialogBoxParamW(LibraryInstance(), MAKEINTRESOURCEW(kAboutDialogId), OwnerWindow, AboutDialogProc, 0));
+            DialogBoxParamW(LibraryInstance(), MAKEINTRESOURCEW(kAboutDialogId), owner, AboutDialogProc, 0));
     });
 }
 
@@ -169,6 +182,7 @@ TARQUEN_EXPORT int32_t Tarquen_GetMediaInfo(TARQUEN_BSTR* slots) {
 
 // Loads the report labels of a language; works without a player. Host thread.
 TARQUEN_EXPORT void Tarquen_SetMsgBoxTextLang(int32_t language) {
+    std::lock_guard<std::recursive_mutex> serialised(ExportLock());  // the report reads the labels
     RunGuarded(false, [&] {
         LoadMessageTexts(language);
         return true;
