@@ -15,7 +15,9 @@ namespace {
 const char* const kRaceFiles[] = {"h264_aac.mp4", "tone.mp3", "vp8_vorbis.webm", "audio_only.m4a",
                                   "video_only.mp4", "multi.mkv", "not_media.txt", "ball.mp4"};
 
+// 10 s, 60 s with TQ_LONG=1, or TQ_RACE_SECONDS (slow instrumented builds need longer to race).
 std::chrono::seconds RunTime() {
+    if (const char* seconds = std::getenv("TQ_RACE_SECONDS")) return std::chrono::seconds(std::atoi(seconds));
     const char* value = std::getenv("TQ_LONG");
     return std::chrono::seconds(value && *value == '1' ? 60 : 10);
 }
@@ -65,11 +67,10 @@ protected:
             case 12:
             case 13: EXPECT_PLAYER_STATE(t.GetState()); break;
             case 14:
-                if (loader || recordsEverywhere_) EXPECT_GE(t.GetPos(), 0);
+                EXPECT_GE(t.GetPos(), 0);
                 break;
             case 15: t.GetLength(); break;
             case 16: {
-                if (!loader && !recordsEverywhere_) break;
                 uint8_t time[256];
                 t.GetTime(time, random() % 2);
                 EXPECT_EQ(time[0], 8) << "hh:mm:ss";
@@ -81,7 +82,7 @@ protected:
                 EXPECT_GE(t.GetMinPlayRate(), 0.0f);
                 break;
             case 19:
-                if (loader || recordsEverywhere_) EXPECT_EXPORT_TRUE(ReadMediaInfo());
+                EXPECT_EXPORT_TRUE(ReadMediaInfo());
                 break;
             case 20: {
                 const int32_t saved = SaveFrame("frame" + std::to_string(thread) + ".bmp");
@@ -103,8 +104,6 @@ protected:
     void Race(int loaders);
 
     std::vector<std::u16string> files_;
-    // Whether threads other than loaders read the report and the clock (which a load replaces).
-    bool recordsEverywhere_ = true;
 };
 
 void Races::Race(int loaders) {
@@ -140,29 +139,8 @@ void Races::Race(int loaders) {
     watchdog.Disarm();
 }
 
-// One thread loads and reads the report and the position while three others steer and read the
-// rest: the race that runs in every build until the report and the clock are safe against a
-// load on another thread.
-TEST_F(Races, OneLoaderThreeSteerers) {
-    recordsEverywhere_ = false;
-    Race(1);
-}
-
 // One thread loads while three others steer and read.
-TEST_F(Races, OneLoaderThreeCallers) {
-    if (!RunKnownFaults())
-        GTEST_SKIP() << "known: Tarquen_GetMediaInfo reads the stream table while a load on another thread "
-                        "frees it (use after free, mediainfo/MediaInfoReport.cpp:59 against MF_Unit/MfPlayerSession.cpp:27); "
-                        "Tarquen_GetPos uses the clock a load releases (MF_Unit/MfPlayerTransport.cpp:76 against "
-                        "MF_Unit/MfPlayerOpen.cpp:61)";
-    Race(1);
-}
+TEST_F(Races, OneLoaderThreeCallers) { Race(1); }
 
 // Every thread loads, enumerates and sets the labels too: two of each at once on one player.
-TEST_F(Races, FourThreadsLoadAndCall) {
-    if (!RunKnownFaults())
-        GTEST_SKIP() << "known: two loads at once call a source the other released (MF_Unit/MfPlayerOpen.cpp:52); "
-                        "two enumerations free each other's device array (MF_Unit/MfPlayerCapture.cpp:85); two "
-                        "label loads free each other's labels (mediainfo/MessageTexts.cpp:46)";
-    Race(4);
-}
+TEST_F(Races, FourThreadsLoadAndCall) { Race(4); }

@@ -11,24 +11,28 @@ cmake --build "$tree" --target tarquen tq_reliability_tests -j"$(nproc)" >"$tree
   || { tail -30 "$tree/tsan-build.log"; exit 1; }
 log=$tree/tsan-races.log
 status=0
-for test in Races.OneLoaderThreeSteerers Races.OneLoaderThreeCallers Races.FourThreadsLoadAndCall; do
+for test in Races.OneLoaderThreeCallers Races.FourThreadsLoadAndCall; do
   echo "--- tsan: $test"
-  TQ_RUN_KNOWN=1 TQ_LIBRARY="$tree/libtarquen.so" GST_DEBUG='*:1' \
+  TQ_RUN_KNOWN=1 TQ_RACE_SECONDS=${TQ_RACE_SECONDS:-30} TQ_LIBRARY="$tree/libtarquen.so" GST_DEBUG='*:1' \
     TSAN_OPTIONS="suppressions=$here/tests/tsan/suppressions.txt halt_on_error=0 report_signal_unsafe=0 second_deadlock_stack=1" \
     timeout 600 "$tree/tests/tq_reliability_tests" --gtest_filter="$test" >"$log.$test" 2>&1
   echo "exit $?"
-  # A report counts when the top frame of one of its two accesses is in our sources; those are
-  # listed as "first access <-> second access".
+  # A report counts when the top frame (past the sanitizer's own interceptors) of one of its two
+  # accesses is in our sources; those are listed as "first access <-> second access".
   ours=$(awk -v root="$here" '
     function mine(frame) {
       return index(frame, root "/platform/") || index(frame, root "/MF_Unit/") || index(frame, root "/api/") ||
              index(frame, root "/mediainfo/") || index(frame, root "/text/")
     }
     /WARNING: ThreadSanitizer/ { n = 0; first = ""; second = "" }
-    /^  (Write|Read|Atomic|Previous|Mutex)/ {
-      n++; getline frame; sub(/^ *#0 /, "", frame); sub(/ \(.*$/, "", frame)
+    /^  (Write|Read|Atomic|Previous|Mutex)/ { n++; want = 1; next }
+    want && /^ *#[0-9]+ / {
+      if ($0 ~ /libsanitizer|tsan_/) next
+      frame = $0; sub(/^ *#[0-9]+ /, "", frame); sub(/ \(.*$/, "", frame)
       if (n == 1) first = frame; else if (n == 2) second = frame
+      want = 0
     }
+    want && !/^ *#[0-9]+ / { want = 0 }
     /^SUMMARY: ThreadSanitizer/ { if (mine(first) || mine(second)) print first "  <->  " second }' "$log.$test" |
     sed "s|$here/||g" | sort | uniq -c | sort -rn)
   reports=$(printf '%s' "$ours" | grep -c . || true)
