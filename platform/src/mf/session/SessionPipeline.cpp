@@ -4,9 +4,12 @@
 
 namespace {
 
-// playbin's flags (GstPlayFlags): video, audio. Text and visualisation stay off.
+// playbin's flags (GstPlayFlags): video, audio. Text and visualisation stay off. The video
+// renderer converts and scales what it is given itself, so playbin adds no video converters of
+// its own in front.
 constexpr guint kPlayFlagVideo = 0x1;
 constexpr guint kPlayFlagAudio = 0x2;
+constexpr guint kPlayFlagNativeVideo = 0x40;
 
 // The renderer behind an output node: its object is an activation object (what the player
 // makes) or a renderer itself.
@@ -70,17 +73,35 @@ HRESULT ReadTopology(IMFTopology* topology, SessionPipeline* out) {
     return hr;
 }
 
+// Streaming thread (playbin's audio-changed, video-changed): picks the chosen stream of a type as
+// soon as playbin knows of it, before its data flows. A switch after the preroll would need a
+// second preroll, and input-selector then stalls now and again on the format change.
+template <const char* kCount, const char* kCurrent>
+void SelectOnceKnown(GstElement* playbin, gpointer index) {
+    gint known = 0;
+    g_object_get(playbin, kCount, &known, nullptr);
+    if (known > GPOINTER_TO_INT(index)) g_object_set(playbin, kCurrent, GPOINTER_TO_INT(index), nullptr);
+}
+constexpr char kAudioCount[] = "n-audio", kCurrentAudio[] = "current-audio";
+constexpr char kVideoCount[] = "n-video", kCurrentVideo[] = "current-video";
+
 HRESULT BuildPlaybin(SessionPipeline* out) {
     std::string uri = out->source->Uri();
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin) return MF_E_TOPO_CODEC_NOT_FOUND;
     out->pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
-    guint flags = 0;
+    guint flags = kPlayFlagNativeVideo;
     if (out->audio) flags |= kPlayFlagAudio;
     if (out->video) flags |= kPlayFlagVideo;
     g_object_set(playbin, "uri", uri.c_str(), "flags", flags, nullptr);
     if (out->audio) g_object_set(playbin, "audio-sink", out->audio->SinkElement(), nullptr);
     if (out->video) g_object_set(playbin, "video-sink", out->video->SinkElement(), nullptr);
+    if (out->audioIndex > 0)
+        g_signal_connect(playbin, "audio-changed", G_CALLBACK((SelectOnceKnown<kAudioCount, kCurrentAudio>)),
+                         GINT_TO_POINTER(out->audioIndex));
+    if (out->videoIndex > 0)
+        g_signal_connect(playbin, "video-changed", G_CALLBACK((SelectOnceKnown<kVideoCount, kCurrentVideo>)),
+                         GINT_TO_POINTER(out->videoIndex));
     out->playbin = true;
     return S_OK;
 }

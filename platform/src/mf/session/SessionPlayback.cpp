@@ -243,8 +243,8 @@ void SessionPlayback::OnAsyncDone() {
         CheckAwaited();
         return;
     }
-    // playbin plays the first stream of each type unless told otherwise; another choice takes
-    // effect with a second preroll.
+    // The chosen streams are normally picked before their data flows; one that playbin learnt
+    // of too late takes effect with a second preroll.
     if (pipeline_->playbin && !selectionApplied_) {
         selectionApplied_ = true;
         gint audio = 0, video = 0;
