@@ -46,13 +46,15 @@ void Pump() {
 }
 
 // Waits until pred() holds, pumping messages; false after the time-out.
+// Polls every pollUs microseconds: finely where a latency is timed, coarsely where only the end
+// of playback is awaited and the polling would add to the CPU time measured.
 template <class P>
-bool WaitFor(P pred, double timeoutMs) {
+bool WaitFor(P pred, double timeoutMs, int pollUs = 500) {
     auto t0 = Clock::now();
     while (!pred()) {
         if (MsSince(t0) > timeoutMs) return false;
         Pump();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(std::chrono::microseconds(pollUs));
     }
     return true;
 }
@@ -107,8 +109,8 @@ int Play(const std::string& file) {
     Windows win(640, 360);
     Tarquen_Init(win.owner, 0);
     Load(win.video, file);
-    bool started = WaitFor([] { return Tarquen_GetState() == 2; }, 10000);
-    bool ended = started && WaitFor([] { return Tarquen_GetState() == 0; }, 120000);
+    bool started = WaitFor([] { return Tarquen_GetState() == 2; }, 10000, 20000);
+    bool ended = started && WaitFor([] { return Tarquen_GetState() == 0; }, 120000, 20000);
     Tarquen_Free();
     return ended ? 0 : 1;
 }

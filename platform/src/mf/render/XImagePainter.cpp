@@ -51,6 +51,14 @@ GstBuffer* WrapMemory(void* data, size_t size) {
     return gst_buffer_new_wrapped_full(GstMemoryFlags(0), data, size, 0, size, nullptr, nullptr);
 }
 
+// Linear scaling costs far less than the default cubic one when a large frame is drawn small,
+// and looks the same at video sizes. Threads only pay off for large pictures: below about 720p
+// their hand-offs cost more CPU time than they save.
+guint ConverterThreads(int width, int height) {
+    if (1LL * width * height <= 1280LL * 720) return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
 }  // namespace
 
 XImagePainter::~XImagePainter() { Release(); }
@@ -198,8 +206,9 @@ bool XImagePainter::ConvertLocked(const VideoFrame& frame, const PixelRect& sour
             int(at.left), GST_VIDEO_CONVERTER_OPT_DEST_Y, G_TYPE_INT, int(at.top), GST_VIDEO_CONVERTER_OPT_DEST_WIDTH,
             G_TYPE_INT, int(at.right - at.left), GST_VIDEO_CONVERTER_OPT_DEST_HEIGHT, G_TYPE_INT,
             int(at.bottom - at.top), GST_VIDEO_CONVERTER_OPT_FILL_BORDER, G_TYPE_BOOLEAN, TRUE,
-            GST_VIDEO_CONVERTER_OPT_BORDER_ARGB, G_TYPE_UINT, argb, GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
-            std::clamp(std::thread::hardware_concurrency(), 1u, 4u), nullptr);
+            GST_VIDEO_CONVERTER_OPT_BORDER_ARGB, G_TYPE_UINT, argb, GST_VIDEO_CONVERTER_OPT_RESAMPLER_METHOD,
+            GST_TYPE_VIDEO_RESAMPLER_METHOD, GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_VIDEO_CONVERTER_OPT_THREADS,
+            G_TYPE_UINT, ConverterThreads(image_->width, image_->height), nullptr);
         converter_ = gst_video_converter_new(const_cast<GstVideoInfo*>(&in), &out, config);
         converterKey_ = converter_ ? key : std::vector<int>{};
         if (!converter_) return false;
