@@ -161,9 +161,6 @@ TEST_F(AudioServerFault, KilledWhilePlayingAndRestarted) {
     // With its sink gone the audio branch fails or the clock stops; either way the player lives.
     WaitFor([] { return Tarquen().GetState() != 2; }, std::chrono::seconds(3));
     ExpectSurvived();
-    if (!RunKnownFaults())
-        GTEST_SKIP() << "known: after the audio server is back, loads still use GStreamer's shared pulse context of "
-                        "the dead connection (platform/src/mf/render/AudioSinkChoice.cpp:7), so no sound reaches it";
     ASSERT_TRUE(StartServer());
     PlayAndProgress(Fixture("tone440_5s.wav"), video_);
     EXPECT_TRUE(WaitFor([&] { return ServerHasStream(); }, std::chrono::seconds(5)))

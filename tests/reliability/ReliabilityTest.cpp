@@ -20,11 +20,6 @@ void ExpectPlayerState(const char* file, int line, uint8_t state) {
     if (!IsPlayerState(state)) ADD_FAILURE_AT(file, line) << "Tarquen_GetState returned " << int(state);
 }
 
-bool RunKnownFaults() {
-    const char* value = std::getenv("TQ_RUN_KNOWN");
-    return value && *value == '1';
-}
-
 namespace {
 
 std::atomic<int> gstErrors{0};

@@ -20,10 +20,6 @@ void ExpectPlayerState(const char* file, int line, uint8_t state);
 #define EXPECT_EXPORT_TRUE(call) ExpectResult(__FILE__, __LINE__, #call, -1, (call))
 #define EXPECT_PLAYER_STATE(state) ExpectPlayerState(__FILE__, __LINE__, (state))
 
-// Tests of faults the library has not fixed yet skip that part unless TQ_RUN_KNOWN=1, which keeps
-// the reproducers runnable (the ThreadSanitizer step sets it).
-bool RunKnownFaults();
-
 class ReliabilityTest : public ::testing::Test {
 protected:
     void SetUp() override;

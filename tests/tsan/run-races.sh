@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the library and the reliability suite with ThreadSanitizer (build-tsan) and runs the
-# race tests there, known faults included, with the suppressions of GStreamer, GLib, Xlib and
+# race tests there, with the suppressions of GStreamer, GLib, Xlib and
 # PulseAudio internals beside this script. Needs DISPLAY and PULSE_SERVER (scripts/test-services.sh)
 # and the fixtures in TQ_FIXTURES. Exits non-zero when TSan reports a race in our code.
 set -uo pipefail
@@ -13,7 +13,7 @@ log=$tree/tsan-races.log
 status=0
 for test in Races.OneLoaderThreeCallers Races.FourThreadsLoadAndCall; do
   echo "--- tsan: $test"
-  TQ_RUN_KNOWN=1 TQ_RACE_SECONDS=${TQ_RACE_SECONDS:-30} TQ_LIBRARY="$tree/libtarquen.so" GST_DEBUG='*:1' \
+  TQ_RACE_SECONDS=${TQ_RACE_SECONDS:-30} TQ_LIBRARY="$tree/libtarquen.so" GST_DEBUG='*:1' \
     TSAN_OPTIONS="suppressions=$here/tests/tsan/suppressions.txt halt_on_error=0 report_signal_unsafe=0 second_deadlock_stack=1" \
     timeout 600 "$tree/tests/tq_reliability_tests" --gtest_filter="$test" >"$log.$test" 2>&1
   echo "exit $?"
