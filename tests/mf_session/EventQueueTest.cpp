@@ -107,6 +107,25 @@ TEST_F(EventGeneratorTest, ShutdownAnswersThePendingRequestOnceAndGivesItsRefere
     EXPECT_EQ(1, recorder->RefCount());
 }
 
+// A player that let go of a session and made a new one may still be answered by the old one; the
+// new session must not take that answer as its own, or it would count as its pending request.
+TEST_F(EventGeneratorTest, EndGetEventRefusesAResultTheGeneratorDidNotGiveOut) {
+    Queue(MESessionStarted);
+    ComPtr<IMFMediaEvent> event;
+    ASSERT_OK(session_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.GetAddressOf()));
+    ComPtr<IMFAsyncResult> foreign;
+    ASSERT_OK(MFCreateAsyncResult(event.Get(), nullptr, nullptr, foreign.GetAddressOf()));
+    ComPtr<IMFMediaEvent> taken;
+    EXPECT_HR(E_INVALIDARG, session_->EndGetEvent(foreign.Get(), taken.GetAddressOf()));
+    EXPECT_FALSE(taken);
+
+    ComPtr<EventRecorder> recorder = ComPtr<EventRecorder>::Attach(new EventRecorder(session_.Get()));
+    ASSERT_OK(recorder->Begin());
+    Queue(MESessionPaused);
+    ASSERT_TRUE(recorder->WaitForCount(1, std::chrono::seconds(5)));
+    EXPECT_HR(S_OK, recorder->LastEndResult()) << "its own result is taken";
+}
+
 TEST_F(EventGeneratorTest, BlockedGetEventReturnsOnShutdown) {
     std::thread waiter([this] {
         ComPtr<IMFMediaEvent> event;

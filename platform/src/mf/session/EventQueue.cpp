@@ -4,6 +4,7 @@
 
 #include <mfapi.h>
 
+#include <algorithm>
 #include <utility>
 
 HRESULT EventQueue::GetEvent(DWORD flags, IMFMediaEvent** event) {
@@ -43,7 +44,14 @@ HRESULT EventQueue::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) {
     if (!event) return E_POINTER;
     *event = nullptr;
     if (!result) return E_POINTER;
-    if (IsShutDown()) return MF_E_SHUTDOWN;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (shutdown_) return MF_E_SHUTDOWN;
+        auto given = std::find_if(issued_.begin(), issued_.end(),
+                                  [result](const ComPtr<IMFAsyncResult>& r) { return r.Get() == result; });
+        if (given == issued_.end()) return E_INVALIDARG;
+        issued_.erase(given);
+    }
     HRESULT hr = result->GetStatus();
     if (FAILED(hr)) return hr;
     ComPtr<IUnknown> object;
@@ -90,6 +98,7 @@ void EventQueue::Shutdown() {
         if (shutdown_) return;
         shutdown_ = true;
         dropped.swap(events_);
+        issued_.clear();
         request = std::move(pending_);
         pending_ = Request{};
     }
@@ -105,6 +114,11 @@ bool EventQueue::IsShutDown() {
 void EventQueue::Dispatch(const Request& request, IMFMediaEvent* event) {
     ComPtr<IMFAsyncResult> result;
     if (FAILED(MFCreateAsyncResult(event, request.callback.Get(), request.state.Get(), result.GetAddressOf()))) return;
-    if (!event) result->SetStatus(MF_E_SHUTDOWN);
+    if (!event) {
+        result->SetStatus(MF_E_SHUTDOWN);
+    } else {
+        std::lock_guard<std::mutex> lock(mutex_);
+        issued_.push_back(result);
+    }
     MFInvokeCallback(result.Get());
 }

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 class EventQueue {
 public:
@@ -19,7 +20,8 @@ public:
     // MF_E_MULTIPLE_BEGIN for a second outstanding BeginGetEvent, MF_E_MULTIPLE_SUBSCRIBERS for
     // GetEvent while a request is outstanding, MF_E_NO_EVENTS_AVAILABLE for GetEvent with
     // MF_EVENT_FLAG_NO_WAIT on an empty queue. GetEvent without that flag blocks until an event
-    // or shutdown.
+    // or shutdown. EndGetEvent takes only a result this queue gave out, once: a result of
+    // another generator is E_INVALIDARG.
     HRESULT GetEvent(DWORD flags, IMFMediaEvent** event);
     HRESULT BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state);
     HRESULT EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event);
@@ -37,13 +39,16 @@ private:
         ComPtr<IMFAsyncCallback> callback;
         ComPtr<IUnknown> state;
     };
-    // Makes the result of a request for event (null: a shutdown answer) and queues it.
-    static void Dispatch(const Request& request, IMFMediaEvent* event);
+    // Makes the result of a request for event (null: a shutdown answer), notes it as given out
+    // and queues it.
+    void Dispatch(const Request& request, IMFMediaEvent* event);
 
     // Guarded by mutex_.
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<ComPtr<IMFMediaEvent>> events_;
     Request pending_;
+    // Results given out and not yet ended: normally none or one.
+    std::vector<ComPtr<IMFAsyncResult>> issued_;
     bool shutdown_ = false;
 };
