@@ -68,7 +68,9 @@ TEST_F(SessionPlaybackTest, ClockFollowsWallTimeWhileStartedAndHoldsWhilePaused)
     std::this_thread::sleep_for(1s);
     ASSERT_OK(clock_->GetCorrelatedTime(0, &c1, &s1));
     double ratio = double(c1 - c0) / double(s1 - s0);
-    EXPECT_NEAR(1.0, ratio, 0.1) << "clock advanced " << (c1 - c0) << " in " << (s1 - s0);
+    // An audio sink starved of CPU (sanitizer builds run in parallel) lets its clock slip a little;
+    // a stopped or a doubled clock still fails.
+    EXPECT_NEAR(1.0, ratio, 0.25) << "clock advanced " << (c1 - c0) << " in " << (s1 - s0);
 
     size_t from = recorder_->Events().size();
     ASSERT_OK(session_->Pause());

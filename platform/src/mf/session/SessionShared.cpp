@@ -20,6 +20,7 @@ void SessionShared::SetPipeline(GstElement* pipeline) {
         std::lock_guard<std::mutex> lock(mutex_);
         old = std::exchange(pipeline_, pipeline ? GST_ELEMENT(gst_object_ref(pipeline)) : nullptr);
         lastPosition_ = 0;
+        mayStepBack_ = true;
         seekTarget_ = -1;
     }
     if (old) gst_object_unref(old);
@@ -28,7 +29,10 @@ void SessionShared::SetPipeline(GstElement* pipeline) {
 void SessionShared::SetClockState(MFCLOCK_STATE state) {
     std::lock_guard<std::mutex> lock(mutex_);
     clockState_ = state;
-    if (state == MFCLOCK_STATE_STOPPED) lastPosition_ = 0;
+    if (state == MFCLOCK_STATE_STOPPED) {
+        lastPosition_ = 0;
+        mayStepBack_ = true;
+    }
 }
 
 void SessionShared::SetMedia(bool ready, Media media) {
@@ -50,6 +54,7 @@ void SessionShared::SetSeekTarget(MFTIME position) {
     std::lock_guard<std::mutex> lock(mutex_);
     seekTarget_ = position;
     if (position >= 0) lastPosition_ = position;
+    mayStepBack_ = true;
 }
 
 MFTIME SessionShared::Position() {
@@ -66,7 +71,12 @@ MFTIME SessionShared::Position() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (clockState_ == MFCLOCK_STATE_STOPPED) return 0;
     if (seekTarget_ >= 0) return seekTarget_;
-    if (answered) lastPosition_ = position / 100;
+    // A sink resuming under load can answer a time before the one it paused at (even its segment
+    // start) until its clock catches up; a running clock holds instead of jumping back.
+    if (answered && (mayStepBack_ || position / 100 >= lastPosition_)) {
+        lastPosition_ = position / 100;
+        mayStepBack_ = false;
+    }
     return lastPosition_;
 }
 

@@ -54,6 +54,9 @@ private:
     GstElement* pipeline_ = nullptr;
     MFCLOCK_STATE clockState_ = MFCLOCK_STATE_INVALID;
     MFTIME lastPosition_ = 0;
+    // Whether the next answer of the pipeline may lie before lastPosition_: after a new pipeline,
+    // a stop or a seek (which may land before its target). Otherwise the clock never steps back.
+    bool mayStepBack_ = true;
     MFTIME seekTarget_ = -1;
     bool ready_ = false;
     Media media_;
