@@ -11,6 +11,15 @@ runs=5; seconds=10; cycles=1000
 build=${TQ_BUILD:-$here/build}
 [ -x "$build/bench/tq_bench" ] || bash "$here/scripts/setup.sh" "$build"
 bench=$build/bench/tq_bench
+# mpv is the peer outside GStreamer; only the benchmarks need it.
+if ! command -v mpv >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mpv >/dev/null ||
+      { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mpv >/dev/null; }
+  else
+    echo "bench: mpv is missing (run as root to install it); its column stays empty" >&2
+  fi
+fi
 out=$here/bench/out/clips-$seconds
 mkdir -p "$out"
 
@@ -84,11 +93,20 @@ m=$(field media_info "$log"); mp=$(field peer_media_info_in_memory "$log")
 echo "media info $m, fourteen lines in memory $mp, ratio $(ratio "$m" "$mp")"
 row "ms, media info" "$m" "fourteen lines in memory $mp" "$(ratio "$m" "$mp")"
 
-echo "== memory over $cycles load/close cycles (MB)"
-: >"$log"
-"$bench" cycles $cycles "$out/480p.mp4" "$out/aac.m4a" 2>/dev/null | tee "$log" || true
-row "MB, RSS growth over $cycles cycles" "$(field rss_growth "$log")" "" ""
-row "MB, RSS peak" "$(field rss_peak "$log")" "" ""
+echo "== memory over $cycles load/close cycles (MB), with glibc's default arenas and with one"
+# Each new streaming thread may take a malloc arena of its own; one arena shows what stays
+# allocated apart from how the freed memory lies in the arenas.
+for arenas in default 1; do
+  : >"$log"
+  if [ $arenas = 1 ]; then
+    MALLOC_ARENA_MAX=1 "$bench" cycles $cycles "$out/480p.mp4" "$out/aac.m4a" 2>/dev/null | tee "$log" || true
+  else
+    "$bench" cycles $cycles "$out/480p.mp4" "$out/aac.m4a" 2>/dev/null | tee "$log" || true
+  fi
+  row "MB, RSS growth over $cycles cycles, $arenas arenas (after trim)" "$(field rss_growth "$log")" \
+    "untrimmed $(field rss_growth_untrimmed "$log")" ""
+  row "MB, RSS peak, $arenas arenas" "$(field rss_peak "$log")" "" ""
+done
 rm -f "$log"
 
 echo "== summary ($runs run(s), ${seconds} s clips)"

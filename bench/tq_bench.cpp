@@ -12,6 +12,8 @@
 #include <X11/Xutil.h>
 #include <gst/gst.h>
 
+#include <malloc.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,10 +242,17 @@ int Cycles(int n, const std::vector<std::string>& files) {
         Load(win.video, files[static_cast<size_t>(i) % files.size()]);
         WaitFor([] { return Tarquen_GetState() == 2; }, 5000);
         Tarquen_MediaState(1);
-        if (i == std::min(n - 1, 20)) before = RssKb("VmRSS:");  // after the caches warmed up
+        // After the caches warmed up, and trimmed as the library's own timer trims a host's heap
+        // every 3 s: free memory left in the streaming threads' malloc arenas is no growth.
+        if (i == std::min(n - 1, 20)) {
+            malloc_trim(0);
+            before = RssKb("VmRSS:");
+        }
     }
     Tarquen_Free();
     Pump();
+    Report("rss_growth_untrimmed", (RssKb("VmRSS:") - before) / 1024.0, "MB");
+    malloc_trim(0);
     Report("rss_growth", (RssKb("VmRSS:") - before) / 1024.0, "MB");
     Report("rss_peak", RssKb("VmHWM:") / 1024.0, "MB");
     return 0;
