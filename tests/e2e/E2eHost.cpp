@@ -10,60 +10,9 @@
 
 #include <gst/gst.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
-
 #include <cstdlib>
 
-std::string LibraryPath() {
-    const char* path = std::getenv("TQ_LIBRARY");
-    return path ? path : "libtarquen.so";
-}
-
-namespace {
-
-template <class F>
-void Bind(void* library, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(dlsym(library, name));
-    if (!slot) throw std::runtime_error(std::string("missing export ") + name);
-}
-
-TarquenApi LoadApi() {
-    void* library = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
-    TarquenApi api{};
-    Bind(library, "Tarquen_Init", api.Init);
-    Bind(library, "Tarquen_Free", api.Free);
-    Bind(library, "Tarquen_MediaLoad", api.MediaLoad);
-    Bind(library, "Tarquen_MediaState", api.MediaState);
-    Bind(library, "Tarquen_SetVideoWindowResize", api.SetVideoWindowResize);
-    Bind(library, "Tarquen_SetVideoAspectRatioMode", api.SetVideoAspectRatioMode);
-    Bind(library, "Tarquen_SetVolumeChannels", api.SetVolumeChannels);
-    Bind(library, "Tarquen_SetPosition", api.SetPosition);
-    Bind(library, "Tarquen_SetRate", api.SetRate);
-    Bind(library, "Tarquen_RepaintVideo", api.RepaintVideo);
-    Bind(library, "Tarquen_SetPlayMode", api.SetPlayMode);
-    Bind(library, "Tarquen_GetState", api.GetState);
-    Bind(library, "Tarquen_GetPos", api.GetPos);
-    Bind(library, "Tarquen_GetLength", api.GetLength);
-    Bind(library, "Tarquen_GetTime", api.GetTime);
-    Bind(library, "Tarquen_GetSoundChannels", api.GetSoundChannels);
-    Bind(library, "Tarquen_GetMaxPlayRate", api.GetMaxPlayRate);
-    Bind(library, "Tarquen_GetMinPlayRate", api.GetMinPlayRate);
-    Bind(library, "Tarquen_SetVideoWindow", api.SetVideoWindow);
-    Bind(library, "Tarquen_ShowAboutBox", api.ShowAboutBox);
-    return api;
-}
-
-}  // namespace
-
-const TarquenApi& Tarquen() {
-    static TarquenApi api = LoadApi();
-    return api;
-}
-
-// ---------------------------------------------------------------------------------------------
 CaptionRecorder::CaptionRecorder(Window window) : window_(window) {
     control_ = XOpenDisplay(nullptr);
     data_ = XOpenDisplay(nullptr);

@@ -1,7 +1,9 @@
-// A host of the real library for the end-to-end suite: libtarquen.so opened from TQ_LIBRARY and
-// its 24 exports looked up, two X11 windows (owner and video), and the owner's captions as the X
+// A host of the real library for the end-to-end suite: the exports of libtarquen.so (Tarquen()),
+// two X11 windows (owner and video), and the owner's captions as the X
 // server saw them change (recorded with the RECORD extension, so none is missed).
 #pragma once
+
+#include "TarquenLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +17,6 @@
 #include <thread>
 #include <vector>
 
-// The exports, with the types of include/tarquen.h.
-struct TarquenApi {
-    int32_t (*Init)(uintptr_t, int32_t);
-    int32_t (*Free)();
-    int32_t (*MediaLoad)(uintptr_t, const char16_t*, int32_t);
-    int32_t (*MediaState)(int32_t);
-    int32_t (*SetVideoWindowResize)();
-    int32_t (*SetVideoAspectRatioMode)(int32_t);
-    int32_t (*SetVolumeChannels)(int32_t);
-    int32_t (*SetPosition)(uint64_t);
-    int32_t (*SetRate)(float);
-    int32_t (*RepaintVideo)();
-    int32_t (*SetPlayMode)(int32_t);
-    uint8_t (*GetState)();
-    int64_t (*GetPos)();
-    uint64_t (*GetLength)();
-    void (*GetTime)(uint8_t*, int32_t);
-    uint32_t (*GetSoundChannels)();
-    float (*GetMaxPlayRate)();
-    float (*GetMinPlayRate)();
-    int32_t (*SetVideoWindow)(uintptr_t, int32_t);
-    int32_t (*ShowAboutBox)();
-};
-
-// The library, loaded once per process (it keeps one player per process).
-const TarquenApi& Tarquen();
-std::string LibraryPath();
 
 // X11 ids and the connection, kept opaque here so that Xlib's macros stay out of the tests.
 typedef unsigned long Window;

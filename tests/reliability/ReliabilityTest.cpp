@@ -16,6 +16,11 @@ void ExpectResult(const char* file, int line, const char* call, int32_t expected
     if (expected != actual) ADD_FAILURE_AT(file, line) << call << " returned " << actual << ", expected " << expected;
 }
 
+namespace {
+// True for the codes Tarquen_GetState may return while a player exists (never 5, never 8).
+bool IsPlayerState(uint8_t state) { return state <= 4 || state == 6 || state == 7; }
+}  // namespace
+
 void ExpectPlayerState(const char* file, int line, uint8_t state) {
     if (!IsPlayerState(state)) ADD_FAILURE_AT(file, line) << "Tarquen_GetState returned " << int(state);
 }

@@ -1,5 +1,5 @@
 // Capture devices through the library's exports, on the platform's virtual camera and microphone.
-#include "TarquenLibrary.h"
+#include "ReportE2eHost.h"
 
 #include <tq_testing.h>
 
@@ -47,7 +47,7 @@ protected:
         return t_.MediaLoad(0, reinterpret_cast<const TARQUEN_WCHAR*>(deviceNumber), 0);
     }
 
-    const TTarquen& t_ = TTarquen::Get();
+    const TarquenLibrary& t_ = Tarquen();
     std::unique_ptr<TGstErrorWatch> watch_;
 };
 

@@ -1,6 +1,6 @@
 // The media information report and the frame snapshot through the library's exports, on the
 // generated media files.
-#include "TarquenLibrary.h"
+#include "ReportE2eHost.h"
 
 #include <tq_testing.h>
 
@@ -39,7 +39,7 @@ protected:
         return path;
     }
 
-    const TTarquen& t_ = TTarquen::Get();
+    const TarquenLibrary& t_ = Tarquen();
     std::unique_ptr<TGstErrorWatch> watch_;
 };
 

@@ -34,6 +34,5 @@ struct TarquenLibrary {
 
 // The exports; throws std::runtime_error when the library or one of its names is missing.
 const TarquenLibrary& Tarquen();
-
-// True for the codes Tarquen_GetState may return while a player exists (never 5, never 8).
-bool IsPlayerState(uint8_t state);
+// Where it is loaded from: TQ_LIBRARY, or the loader's search for libtarquen.so.
+std::string LibraryPath();

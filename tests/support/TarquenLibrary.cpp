@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+std::string LibraryPath() {
+    const char* path = std::getenv("TQ_LIBRARY");
+    return path ? path : "libtarquen.so";
+}
+
 namespace {
 
 template <class F>
@@ -14,8 +19,7 @@ void Bind(void* library, const char* name, F& slot) {
 }
 
 TarquenLibrary Open() {
-    const char* path = std::getenv("TQ_LIBRARY");
-    void* library = dlopen(path ? path : "libtarquen.so", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
     TarquenLibrary t{};
     Bind(library, "Tarquen_Init", t.Init);
@@ -51,5 +55,3 @@ const TarquenLibrary& Tarquen() {
     static const TarquenLibrary library = Open();
     return library;
 }
-
-bool IsPlayerState(uint8_t state) { return state <= 4 || state == 6 || state == 7; }

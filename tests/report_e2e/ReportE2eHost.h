@@ -1,10 +1,10 @@
-// The real library, loaded as a host loads it (TQ_LIBRARY), its exports looked up by name, plus
-// what these suites share: the fixture path, the slot array, waits with a time-out and a watch on
-// GStreamer's error log.
+// What the report and capture suites share beside the library's exports (Tarquen()): the
+// fixture path, the slot array, waits with a time-out and a watch on GStreamer's error log.
 #pragma once
 
 #include <windows.h>
 
+#include "TarquenLibrary.h"
 #include "include/tarquen.h"
 
 #include <gst/gst.h>
@@ -13,60 +13,11 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-struct TTarquen {
-    decltype(&Tarquen_Init) Init = nullptr;
-    decltype(&Tarquen_Free) Free = nullptr;
-    decltype(&Tarquen_MediaLoad) MediaLoad = nullptr;
-    decltype(&Tarquen_SetPlayMode) SetPlayMode = nullptr;
-    decltype(&Tarquen_GetState) GetState = nullptr;
-    decltype(&Tarquen_GetLength) GetLength = nullptr;
-    decltype(&Tarquen_GetSoundChannels) GetSoundChannels = nullptr;
-    decltype(&Tarquen_GetCurrentFrame) GetCurrentFrame = nullptr;
-    decltype(&Tarquen_GetEnumerateCaptureDevices) GetEnumerateCaptureDevices = nullptr;
-    decltype(&Tarquen_GetMediaInfo) GetMediaInfo = nullptr;
-    decltype(&Tarquen_SetMsgBoxTextLang) SetMsgBoxTextLang = nullptr;
-
-    // Loaded once per process and kept: each test case runs in a process of its own.
-    static const TTarquen& Get() {
-        static TTarquen t = Load();
-        return t;
-    }
-
-private:
-    template <class F>
-    static void Find(void* library, const char* name, F& f) {
-        f = reinterpret_cast<F>(dlsym(library, name));
-        if (!f) ADD_FAILURE() << "export not found: " << name;
-    }
-    static TTarquen Load() {
-        TTarquen t;
-        const char* path = std::getenv("TQ_LIBRARY");
-        void* library = path ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
-        if (!library) {
-            ADD_FAILURE() << "cannot load the library: " << (path ? dlerror() : "TQ_LIBRARY is not set");
-            return t;
-        }
-        Find(library, "Tarquen_Init", t.Init);
-        Find(library, "Tarquen_Free", t.Free);
-        Find(library, "Tarquen_MediaLoad", t.MediaLoad);
-        Find(library, "Tarquen_SetPlayMode", t.SetPlayMode);
-        Find(library, "Tarquen_GetState", t.GetState);
-        Find(library, "Tarquen_GetLength", t.GetLength);
-        Find(library, "Tarquen_GetSoundChannels", t.GetSoundChannels);
-        Find(library, "Tarquen_GetCurrentFrame", t.GetCurrentFrame);
-        Find(library, "Tarquen_GetEnumerateCaptureDevices", t.GetEnumerateCaptureDevices);
-        Find(library, "Tarquen_GetMediaInfo", t.GetMediaInfo);
-        Find(library, "Tarquen_SetMsgBoxTextLang", t.SetMsgBoxTextLang);
-        return t;
-    }
-};
 
 inline std::string FixturePath(const char* name) {
     const char* dir = std::getenv("TQ_FIXTURES");
