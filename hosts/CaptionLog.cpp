@@ -3,9 +3,8 @@
 #include <X11/Xproto.h>
 
 #include <chrono>
-#include <cstdio>
 
-CaptionLog::CaptionLog(Window window) : window_(window) {
+CaptionLog::CaptionLog(Window window, Listener listener) : window_(window), listener_(std::move(listener)) {
     control_ = XOpenDisplay(nullptr);
     data_ = XOpenDisplay(nullptr);
     int major = 0, minor = 0;
@@ -22,18 +21,25 @@ CaptionLog::CaptionLog(Window window) : window_(window) {
     thread_ = std::thread([this] { XRecordEnableContext(data_, context_, &CaptionLog::Intercept, reinterpret_cast<XPointer>(this)); });
     // Captions written before the server starts recording would be missed.
     std::unique_lock<std::mutex> guard(lock_);
-    started_.wait_for(guard, std::chrono::seconds(5), [this] { return running_; });
+    if (!started_.wait_for(guard, std::chrono::seconds(5), [this] { return running_; })) {
+        guard.unlock();
+        Disable();
+    }
 }
 
 CaptionLog::~CaptionLog() {
-    if (context_) {
-        XRecordDisableContext(control_, context_);
-        XSync(control_, False);
-        thread_.join();
-        XRecordFreeContext(control_, context_);
-    }
+    Disable();
     if (data_) XCloseDisplay(data_);
     if (control_) XCloseDisplay(control_);
+}
+
+void CaptionLog::Disable() {
+    if (!context_) return;
+    XRecordDisableContext(control_, context_);
+    XSync(control_, False);
+    thread_.join();
+    XRecordFreeContext(control_, context_);
+    context_ = 0;
 }
 
 void CaptionLog::Intercept(XPointer self, XRecordInterceptData* data) {
@@ -45,10 +51,8 @@ void CaptionLog::Intercept(XPointer self, XRecordInterceptData* data) {
     } else if (data->category == XRecordFromClient && data->data) {
         auto* request = reinterpret_cast<const xChangePropertyReq*>(data->data);
         if (request->reqType == X_ChangeProperty && request->window == log->window_ &&
-            request->property == log->wmName_ && request->format == 8) {
-            std::printf("caption: %.*s\n", static_cast<int>(request->nUnits), reinterpret_cast<const char*>(request + 1));
-            std::fflush(stdout);
-        }
+            request->property == log->wmName_ && request->format == 8)
+            log->listener_(std::string(reinterpret_cast<const char*>(request + 1), request->nUnits));
     }
     XRecordFreeData(data);
 }

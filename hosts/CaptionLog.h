@@ -1,4 +1,4 @@
-// Prints every caption written into a window, as it is written: the library's status line passes
+// Reports every caption written into a window, as it is written: the library's status line passes
 // through several texts within one call, faster than property-change events can be read back.
 #pragma once
 
@@ -6,20 +6,31 @@
 #include <X11/extensions/record.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class CaptionLog {
 public:
-    explicit CaptionLog(Window window);  // records through the RECORD extension, when present
+    // Called on the log's own thread with each caption, in the order the X server got them.
+    using Listener = std::function<void(const std::string& caption)>;
+
+    // Records through the RECORD extension, when present; captions written before the
+    // constructor returns are not seen.
+    CaptionLog(Window window, Listener listener);
     ~CaptionLog();
     CaptionLog(const CaptionLog&) = delete;
     CaptionLog& operator=(const CaptionLog&) = delete;
 
+    bool Recording() const { return context_ != 0; }
+
 private:
     static void Intercept(XPointer self, XRecordInterceptData* data);
+    void Disable();
 
     Window window_;
+    Listener listener_;
     Display* control_ = nullptr;
     Display* data_ = nullptr;
     XRecordContext context_ = 0;

@@ -130,7 +130,10 @@ public:
         XMapWindow(dpy_, video_);
         XMapWindow(dpy_, owner_);
         XFlush(dpy_);
-        captions_ = std::make_unique<CaptionLog>(owner_);
+        captions_ = std::make_unique<CaptionLog>(owner_, [](const std::string& caption) {
+            std::printf("caption: %s\n", caption.c_str());
+            std::fflush(stdout);
+        });
         if (!Tarquen_Init(owner_, 0)) {
             std::fprintf(stderr, "tarquen-play: Tarquen_Init failed\n");
             std::exit(1);

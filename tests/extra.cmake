@@ -3,4 +3,7 @@
 if(TARGET tq_e2e_tests)
   target_link_libraries(tq_e2e_tests PRIVATE ${CMAKE_DL_LIBS})
   target_compile_definitions(tq_e2e_tests PRIVATE "TQ_NM=\"${CMAKE_NM}\"")
+  # Captions are recorded as the demo host records them.
+  target_sources(tq_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/hosts/CaptionLog.cpp)
+  target_link_libraries(tq_e2e_tests PRIVATE ${X11_Xtst_LIB})
 endif()

@@ -1,7 +1,7 @@
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/record.h>
+
+#include "hosts/CaptionLog.h"
 #undef None
 #undef Bool
 #undef Status
@@ -13,67 +13,16 @@
 #include <atomic>
 #include <cstdlib>
 
-CaptionRecorder::CaptionRecorder(Window window) : window_(window) {
-    control_ = XOpenDisplay(nullptr);
-    data_ = XOpenDisplay(nullptr);
-    int major = 0, minor = 0;
-    if (!control_ || !data_ || !XRecordQueryVersion(control_, &major, &minor)) return;
-    wmName_ = XInternAtom(control_, "WM_NAME", False);
-    XRecordRange* range = XRecordAllocRange();
-    range->core_requests.first = X_ChangeProperty;
-    range->core_requests.last = X_ChangeProperty;
-    XRecordClientSpec clients = XRecordAllClients;
-    context_ = XRecordCreateContext(control_, 0, &clients, 1, &range, 1);
-    XFree(range);
-    XSync(control_, False);
-    if (!context_) return;
-    thread_ = std::thread([this] {
-        XRecordEnableContext(data_, context_, reinterpret_cast<XRecordInterceptProc>(&CaptionRecorder::Intercept),
-                             reinterpret_cast<XPointer>(this));
-    });
-    // Changes made before the server starts recording would be missed.
-    std::unique_lock<std::mutex> guard(lock_);
-    if (!changed_.wait_for(guard, std::chrono::seconds(5), [this] { return started_; })) {
-        guard.unlock();
-        XRecordDisableContext(control_, context_);
-        XSync(control_, False);
-        thread_.join();
-        XRecordFreeContext(control_, context_);
-        context_ = 0;
-    }
-}
+CaptionRecorder::CaptionRecorder(Window window)
+    : log_(std::make_unique<CaptionLog>(window, [this](const std::string& caption) {
+          std::lock_guard<std::mutex> guard(lock_);
+          captions_.push_back(caption);
+          changed_.notify_all();
+      })) {}
 
-CaptionRecorder::~CaptionRecorder() {
-    if (context_) {
-        XRecordDisableContext(control_, context_);
-        XSync(control_, False);
-        thread_.join();
-        XRecordFreeContext(control_, context_);
-    }
-    if (data_) XCloseDisplay(data_);
-    if (control_) XCloseDisplay(control_);
-}
+CaptionRecorder::~CaptionRecorder() = default;
 
-void CaptionRecorder::Intercept(char* self, void* intercepted) {
-    auto* data = static_cast<XRecordInterceptData*>(intercepted);
-    auto* recorder = reinterpret_cast<CaptionRecorder*>(self);
-    if (data->category == XRecordStartOfData) {
-        std::lock_guard<std::mutex> guard(recorder->lock_);
-        recorder->started_ = true;
-        recorder->changed_.notify_all();
-    }
-    if (data->category == XRecordFromClient && data->data) {
-        auto* request = reinterpret_cast<const xChangePropertyReq*>(data->data);
-        if (request->reqType == X_ChangeProperty && request->window == recorder->window_ &&
-            request->property == recorder->wmName_ && request->format == 8) {
-            std::string text(reinterpret_cast<const char*>(request + 1), request->nUnits);
-            std::lock_guard<std::mutex> guard(recorder->lock_);
-            recorder->captions_.push_back(text);
-            recorder->changed_.notify_all();
-        }
-    }
-    XRecordFreeData(data);
-}
+bool CaptionRecorder::Recording() const { return log_->Recording(); }
 
 std::vector<std::string> CaptionRecorder::Captions() {
     std::lock_guard<std::mutex> guard(lock_);

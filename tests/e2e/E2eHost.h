@@ -23,29 +23,24 @@ typedef unsigned long Window;
 struct _XDisplay;
 typedef struct _XDisplay Display;
 
-// Records every WM_NAME the X server is asked to store on one window.
+class CaptionLog;
+
+// Keeps every WM_NAME the X server is asked to store on one window.
 class CaptionRecorder {
 public:
     explicit CaptionRecorder(Window window);
     ~CaptionRecorder();
-    bool Recording() const { return context_ != 0; }
+    bool Recording() const;
     std::vector<std::string> Captions();
     // Waits until the last caption is text, at most timeout; the captions seen by then.
     bool WaitForLast(const std::string& text, std::chrono::milliseconds timeout);
     void Clear();
 
 private:
-    static void Intercept(char* self, void* data);
-    Display* control_ = nullptr;
-    Display* data_ = nullptr;
-    unsigned long context_ = 0;
-    Window window_;
-    unsigned long wmName_ = 0;
-    std::thread thread_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<std::string> captions_;
-    bool started_ = false;
+    std::unique_ptr<CaptionLog> log_;  // last: its thread stops before the fields above go
 };
 
 class E2e : public ::testing::Test {
