@@ -139,6 +139,28 @@ std::string MediaUriFromText(const std::string& text, HRESULT* hr) {
     return uri.p;
 }
 
+// An element of the discoverer's uridecodebin: a video decoder there decodes one frame only, so
+// one thread serves. With its default frame threads it would start a thread per core and hold
+// back its first frame until each had a frame of its own, which made up most of an open's time.
+void OnDiscoveryElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER |
+                                                                   GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO))
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", 1, nullptr);
+}
+
+void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer) {
+    GstObject* uridecodebin = gst_object_get_parent(GST_OBJECT(source));
+    if (!uridecodebin) return;
+    if (!g_object_get_data(G_OBJECT(uridecodebin), "tq-one-decoder-thread")) {
+        g_object_set_data(G_OBJECT(uridecodebin), "tq-one-decoder-thread", GINT_TO_POINTER(1));
+        g_signal_connect(uridecodebin, "deep-element-added", G_CALLBACK(OnDiscoveryElementAdded), nullptr);
+    }
+    gst_object_unref(uridecodebin);
+}
+
 HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
     GFreeString path{g_str_has_prefix(uri.c_str(), "file:") ? g_filename_from_uri(uri.c_str(), nullptr, nullptr)
@@ -153,6 +175,7 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
         if (error) g_error_free(error);
         return E_FAIL;
     }
+    g_signal_connect(discoverer, "source-setup", G_CALLBACK(OnDiscoverySourceSetup), nullptr);
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
     GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
     HRESULT hr = S_OK;
