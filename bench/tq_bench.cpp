@@ -78,6 +78,10 @@ struct Windows {
         XSync(dpy, False);
     }
     ~Windows() { XCloseDisplay(dpy); }
+    void Clear() {
+        XClearWindow(dpy, video);
+        XSync(dpy, False);
+    }
     // True when the centre pixel of the video window is no longer black.
     bool Drawn() {
         XImage* img = XGetImage(dpy, video, 100, 100, 1, 1, AllPlanes, ZPixmap);
@@ -150,6 +154,13 @@ double PlaybinToPlaying(const std::string& file) {
 int Startup(const std::string& file) {
     {
         Windows win(640, 360);
+        Tarquen_Init(win.owner, 0);
+        // Both sides are timed warm: the first open of a process loads the plugins and codec
+        // libraries, which the peer, run after it in the same process, would not pay again.
+        Load(win.video, file);
+        WaitFor([&] { return win.Drawn(); }, 10000);
+        Tarquen_Free();
+        win.Clear();
         Tarquen_Init(win.owner, 0);
         auto t0 = Clock::now();
         Load(win.video, file);
