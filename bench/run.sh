@@ -72,13 +72,16 @@ for c in 1080p.mp4 480p.mp4 aac.m4a; do
   row "CPU s, $c" "$tq" "decode only $dc" "$(ratio "$tq" "$dc")"
 done
 
-echo "== start-up on 1080p.mp4, median of $runs (ms)"
+echo "== start-up on 1080p.mp4, median of $runs (ms), both sides warm"
 log=$(mktemp)
 for _ in $(seq $runs); do "$bench" startup "$out/1080p.mp4" >>"$log" 2>/dev/null || true; done
 lp=$(field load_to_playing "$log"); lf=$(field load_to_first_frame "$log"); pp=$(field peer_playbin_to_playing "$log")
 echo "load -> playing $lp, load -> first frame $lf, playbin -> PLAYING $pp; ratios $(ratio "$lp" "$pp") and $(ratio "$lf" "$pp")"
 row "ms, load to playing" "$lp" "playbin to PLAYING $pp" "$(ratio "$lp" "$pp")"
 row "ms, load to first frame" "$lf" "playbin to PLAYING $pp" "$(ratio "$lf" "$pp")"
+lc=$(field cold_load_to_first_frame "$log")
+echo "first open of the process (plugins not yet loaded): load -> first frame $lc"
+row "ms, first open of a process, load to first frame" "$lc" "" ""
 
 echo "== operations on 1080p.mp4, median of $runs (ms)"
 : >"$log"

@@ -157,8 +157,9 @@ int Startup(const std::string& file) {
         Tarquen_Init(win.owner, 0);
         // Both sides are timed warm: the first open of a process loads the plugins and codec
         // libraries, which the peer, run after it in the same process, would not pay again.
+        auto cold = Clock::now();
         Load(win.video, file);
-        WaitFor([&] { return win.Drawn(); }, 10000);
+        if (WaitFor([&] { return win.Drawn(); }, 10000)) Report("cold_load_to_first_frame", MsSince(cold), "ms");
         Tarquen_Free();
         win.Clear();
         Tarquen_Init(win.owner, 0);
