@@ -161,6 +161,18 @@ void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer) {
     gst_object_unref(uridecodebin);
 }
 
+// A sparse stream's tags may come with its first block, after the gap that already let the
+// discoverer finish. A subtitle stream with no tags at all (a container gives each stream at
+// least its own) was cut short that way.
+bool SubtitleTagsMissed(GstDiscovererInfo* info) {
+    GList* list = gst_discoverer_info_get_subtitle_streams(info);
+    bool missed = false;
+    for (GList* l = list; l; l = l->next)
+        missed = missed || !gst_discoverer_stream_info_get_tags(static_cast<GstDiscovererStreamInfo*>(l->data));
+    gst_discoverer_stream_info_list_free(list);
+    return missed;
+}
+
 HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
     GFreeString path{g_str_has_prefix(uri.c_str(), "file:") ? g_filename_from_uri(uri.c_str(), nullptr, nullptr)
@@ -177,6 +189,11 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     }
     g_signal_connect(discoverer, "source-setup", G_CALLBACK(OnDiscoverySourceSetup), nullptr);
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
+    if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK && SubtitleTagsMissed(info)) {
+        g_object_unref(info);
+        g_clear_error(&error);
+        info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);  // once: still bounded
+    }
     GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
     HRESULT hr = S_OK;
     if (result == GST_DISCOVERER_OK) {
