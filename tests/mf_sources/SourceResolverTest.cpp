@@ -4,6 +4,7 @@
 #include "platform/src/mf/MfInternal.h"
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +288,30 @@ TEST_F(SourceResolverTest, RelativePathsAndFileUrisOpenTheSameFile) {
         ASSERT_HR(S_OK, held.As(IID_ITqMediaSourceInternal, &facts));
         EXPECT_EQ("file://" + Fixture("audio_only.m4a"), facts->Uri());
     }
+}
+
+// A URI is the host's text: quotes and pipeline syntax in it name a file and build nothing.
+TEST_F(SourceResolverTest, PipelineSyntaxInAUriNamesAFileAndBuildsNothing) {
+    char dir[] = "/tmp/tq-uri-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, chdir(dir));  // where a file sink with a relative location would write
+    const std::string name = std::string(dir) + "/a.wav\" ! tee name=t ! queue ! filesink location=injected t. ! identity name=\"q";
+    {
+        std::ifstream from(Fixture("pcm24.wav"), std::ios::binary);
+        std::ofstream to(name, std::ios::binary);
+        to << from.rdbuf();
+    }
+    ComPtr<IMFMediaSource> source;
+    HRESULT hr = Resolve(U16("file://" + name), &source);
+    EXPECT_NE(0, access("injected", F_OK)) << "the URI built a file sink";
+    EXPECT_HR(S_OK, hr);
+    if (source) source->Shutdown();
+    unlink("injected");
+    unlink(name.c_str());
+    EXPECT_EQ(0, chdir(cwd));
+    rmdir(dir);
 }
 
 TEST_F(SourceResolverTest, FilesThatCannotPlayFailWithTheirCodes) {

@@ -76,20 +76,31 @@ bool IsRawAudioContainer(const GstCaps* caps) {
 // The raw caps a parser gives for such a container, by prerolling it into a fake sink; null
 // when that fails within the discovery time-out.
 GstCaps* ProbeRawAudioCaps(const std::string& uri) {
-    gchar* description = g_strdup_printf("uridecodebin uri=\"%s\" caps=audio/x-raw ! fakesink name=sink", uri.c_str());
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description, &error);
-    g_free(description);
-    if (error) g_error_free(error);
-    if (!pipeline) return nullptr;
+    // Built element by element: the URI is the host's text and never goes through a parser.
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* decode = gst_element_factory_make("uridecodebin", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || !decode || !sink) {
+        for (GstElement* e : {pipeline, decode, sink})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        return nullptr;
+    }
+    GstCaps* raw = gst_caps_new_empty_simple("audio/x-raw");
+    g_object_set(decode, "uri", uri.c_str(), "caps", raw, nullptr);
+    gst_caps_unref(raw);
+    gst_bin_add_many(GST_BIN(pipeline), decode, sink, nullptr);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer target) {
+                         GstPad* into = gst_element_get_static_pad(static_cast<GstElement*>(target), "sink");
+                         if (!gst_pad_is_linked(into)) gst_pad_link(pad, into);
+                         gst_object_unref(into);
+                     }),
+                     sink);
     GstCaps* caps = nullptr;
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
     if (gst_element_get_state(pipeline, nullptr, nullptr, kDiscoveryTimeout) == GST_STATE_CHANGE_SUCCESS) {
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-        GstPad* pad = sink ? gst_element_get_static_pad(sink, "sink") : nullptr;
-        if (pad) caps = gst_pad_get_current_caps(pad);
-        if (pad) gst_object_unref(pad);
-        if (sink) gst_object_unref(sink);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        caps = gst_pad_get_current_caps(pad);
+        gst_object_unref(pad);
     }
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
