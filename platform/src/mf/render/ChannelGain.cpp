@@ -64,12 +64,11 @@ void ChannelGain::OnCaps(GstCaps* caps) {
 }
 
 GstBuffer* ChannelGain::Scale(GstBuffer* buffer) {
-    std::vector<float> gains;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (unity_ || channels_ == 0) return buffer;
-        gains = gains_;
-    }
+    // Scaled under the lock: the host changes levels rarely, and a copy of the gains per buffer
+    // would allocate on the streaming thread.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (unity_ || channels_ == 0) return buffer;
+    const std::vector<float>& gains = gains_;
     buffer = gst_buffer_make_writable(buffer);
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) return buffer;

@@ -1,5 +1,6 @@
 #include "XImagePainter.h"
 
+#include "user/x11/WindowGeometry.h"
 #include "user/x11/X11Access.h"
 
 #include <sys/ipc.h>
@@ -67,11 +68,7 @@ bool XImagePainter::ClientRect(Window window, RECT* client) {
     Display* display = x11::SharedDisplay();
     if (!display || !window) return false;
     x11::DisplayLock lock;
-    XWindowAttributes attrs;
-    Status got = 0;
-    if (!x11::Trapped([&] { got = XGetWindowAttributes(display, window, &attrs); }) || !got) return false;
-    *client = RECT{0, 0, attrs.width, attrs.height};
-    return true;
+    return x11::WindowGeometry::ClientRectLocked(display, window, *client);
 }
 
 HRESULT XImagePainter::Paint(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
@@ -172,7 +169,6 @@ bool XImagePainter::MakeShmImageLocked(Display* display, Visual* visual, int dep
 void XImagePainter::DropImageLocked(Display* display) {
     if (converter_) gst_video_converter_free(converter_);
     converter_ = nullptr;
-    converterKey_.clear();
     if (!image_) return;
     if (shmImage_) {
         if (display) XShmDetach(display, &shm_);
@@ -188,7 +184,7 @@ bool XImagePainter::ConvertLocked(const VideoFrame& frame, const PixelRect& sour
     const guint argb = 0xFF000000u | ((border & 0xFF) << 16) | (border & 0xFF00) | ((border >> 16) & 0xFF);
     const GstVideoInfo& in = frame.info;
     const GstVideoColorimetry& colour = in.colorimetry;
-    std::vector<int> key{frame.width, frame.height, int(GST_VIDEO_INFO_FORMAT(&in)), int(colour.range),
+    const ConverterKey key{frame.width, frame.height, int(GST_VIDEO_INFO_FORMAT(&in)), int(colour.range),
                          int(colour.matrix), int(colour.transfer), int(colour.primaries), int(in.chroma_site),
                          source.x, source.y, source.width, source.height, int(at.left), int(at.top), int(at.right),
                          int(at.bottom), int(argb)};
@@ -210,8 +206,8 @@ bool XImagePainter::ConvertLocked(const VideoFrame& frame, const PixelRect& sour
             GST_TYPE_VIDEO_RESAMPLER_METHOD, GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_VIDEO_CONVERTER_OPT_THREADS,
             G_TYPE_UINT, ConverterThreads(image_->width, image_->height), nullptr);
         converter_ = gst_video_converter_new(const_cast<GstVideoInfo*>(&in), &out, config);
-        converterKey_ = converter_ ? key : std::vector<int>{};
         if (!converter_) return false;
+        converterKey_ = key;
     }
     GstBuffer* outBuffer = WrapMemory(image_->data, out.size);
     GstVideoFrame inFrame, outFrame;

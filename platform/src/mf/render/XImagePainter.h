@@ -14,7 +14,7 @@
 #include <X11/extensions/XShm.h>
 #include <gst/video/video.h>
 
-#include <vector>
+#include <array>
 
 namespace tq::render {
 
@@ -61,9 +61,11 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     GstVideoFormat imageFormat_ = GST_VIDEO_FORMAT_UNKNOWN;
-    // The scaler for the current geometry; `converterKey_` says what it was made for.
+    // The scaler for the current geometry; `converterKey_` says what it was made for (frame size,
+    // format and colorimetry, source and destination rectangles, border colour).
+    using ConverterKey = std::array<int, 17>;
     GstVideoConverter* converter_ = nullptr;
-    std::vector<int> converterKey_;
+    ConverterKey converterKey_{};
 };
 
 }  // namespace tq::render
