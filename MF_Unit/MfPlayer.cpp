@@ -23,7 +23,6 @@ LPCSTR StateCaption(TPlayerState state) {
 }  // namespace
 
 TMfPlayer::TMfPlayer(HWND ownerWindow) : FOwnerWindow(ownerWindow) {
-    FPlayMode = pmFile;
     Assert(SUCCEEDED(MFStartup(MF_VERSION, MFSTARTUP_FULL)), "MFStartup failed");
     Reset();
     // Only a result with the top bit set would count as a failure; GetLastError never has it.

@@ -74,8 +74,7 @@ HRESULT TMfPlayer::OnSessionStarted(IMFMediaEvent* event) {
 }
 
 HRESULT TMfPlayer::OnSessionClosed(IMFMediaEvent* event) {
-    SetState(stEmpty);
-    SetWindowTextA(FOwnerWindow, "EMPTY...");
+    SetStateAndCaption(stEmpty);
     // With nobody waiting the event stays signalled: the next close does not wait.
     SetEvent(FCloseEvent);
     return 0;

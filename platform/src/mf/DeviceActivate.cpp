@@ -25,7 +25,7 @@ ComPtr<IMFMediaSource> CreateDeviceMediaSource(GstDevice* device) {
 }
 
 DeviceActivate::DeviceActivate(const CaptureDevice& device, bool video)
-    : device_(static_cast<GstDevice*>(gst_object_ref(device.device))), video_(video) {
+    : device_(static_cast<GstDevice*>(gst_object_ref(device.device))) {
     AttributeStore& a = Attributes();
     a.SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, video ? MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID
                                                         : MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID);

@@ -27,7 +27,6 @@ public:
 private:
     // Immutable after construction.
     GstDevice* const device_;  // owned reference
-    const bool video_;
     // Guarded by mutex_.
     std::mutex mutex_;
     ComPtr<IMFMediaSource> source_;

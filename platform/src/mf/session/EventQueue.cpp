@@ -106,11 +106,6 @@ void EventQueue::Shutdown() {
     if (request.callback) Dispatch(request, nullptr);
 }
 
-bool EventQueue::IsShutDown() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return shutdown_;
-}
-
 void EventQueue::Dispatch(const Request& request, IMFMediaEvent* event) {
     ComPtr<IMFAsyncResult> result;
     if (FAILED(MFCreateAsyncResult(event, request.callback.Get(), request.state.Get(), result.GetAddressOf()))) return;

@@ -32,7 +32,6 @@ public:
     // still answered once (its EndGetEvent gives MF_E_SHUTDOWN), so its callback's reference
     // is given back. Safe to call more than once and from inside a callback.
     void Shutdown();
-    bool IsShutDown();
 
 private:
     struct Request {

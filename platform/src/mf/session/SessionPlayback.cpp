@@ -113,7 +113,9 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
     phase_ = Phase::Prerolling;
     transport_ = Transport::Stopped;
     selectionApplied_ = false;
-    seekOnStart_ = rate_ != 1.0f;
+    float rate = 1.0f;
+    shared_->Rate(nullptr, &rate);
+    seekOnStart_ = rate != 1.0f;
     QueueWithTopology(MESessionTopologySet, S_OK, topology);
     GstStateChangeReturn ret = gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
     if (ret == GST_STATE_CHANGE_NO_PREROLL) {
@@ -203,8 +205,6 @@ void SessionPlayback::OnClose() {
 }
 
 void SessionPlayback::OnSetRate(BOOL thin, float rate) {
-    thin_ = thin;
-    rate_ = rate;
     shared_->SetRate(thin, rate);
     if (phase_ == Phase::Ready && (transport_ == Transport::Started || transport_ == Transport::Paused))
         SeekTo(CurrentPosition());
@@ -353,11 +353,14 @@ void SessionPlayback::TearDown() {
 }
 
 bool SessionPlayback::SeekTo(MFTIME position) {
+    BOOL thin = FALSE;
+    float rate = 1.0f;
+    shared_->Rate(&thin, &rate);
     auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (thin_) flags = GstSeekFlags(flags | GST_SEEK_FLAG_TRICKMODE | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS);
+    if (thin) flags = GstSeekFlags(flags | GST_SEEK_FLAG_TRICKMODE | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS);
     if (position < 0) position = 0;
     shared_->SetSeekTarget(position);
-    bool done = gst_element_seek(pipeline_->pipeline, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+    bool done = gst_element_seek(pipeline_->pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                                  static_cast<gint64>(position) * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     if (!done) shared_->SetSeekTarget(-1);
     return done;

@@ -89,8 +89,6 @@ private:
     GstState awaitedState_ = GST_STATE_VOID_PENDING;
     MediaEventType awaitedEvent_ = MEUnknown;
     MFTIME startTime_ = 0;
-    BOOL thin_ = FALSE;
-    float rate_ = 1.0f;
     // True when the next start must seek (after Stop, end, or a rate set while stopped).
     bool seekOnStart_ = false;
 

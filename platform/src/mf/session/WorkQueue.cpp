@@ -13,9 +13,7 @@ WorkQueue& WorkQueue::Instance() {
 }
 
 WorkQueue::WorkQueue() {
-    std::thread thread([this] { Run(); });
-    threadId_ = thread.get_id();
-    thread.detach();
+    std::thread([this] { Run(); }).detach();
 }
 
 void WorkQueue::Post(ComPtr<IMFAsyncCallback> callback, ComPtr<IMFAsyncResult> result) {
@@ -25,8 +23,6 @@ void WorkQueue::Post(ComPtr<IMFAsyncCallback> callback, ComPtr<IMFAsyncResult> r
     }
     wake_.notify_one();
 }
-
-bool WorkQueue::IsCurrentThread() const { return std::this_thread::get_id() == threadId_; }
 
 void WorkQueue::Run() {
     for (;;) {

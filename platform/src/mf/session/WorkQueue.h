@@ -18,8 +18,6 @@ public:
 
     // Queues result's callback to be invoked with result. Any thread.
     void Post(ComPtr<IMFAsyncCallback> callback, ComPtr<IMFAsyncResult> result);
-    // True on the queue's own thread.
-    bool IsCurrentThread() const;
 
 private:
     WorkQueue();
@@ -34,6 +32,4 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Item> items_;
-    // Immutable after construction.
-    std::thread::id threadId_;
 };

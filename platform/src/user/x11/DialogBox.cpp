@@ -21,11 +21,12 @@ namespace {
 std::mutex g_boxesMutex;
 std::map<Window, DialogBox*> g_boxes;
 
-Bool IsForWindow(Display*, XEvent* event, XPointer window) {
+}  // namespace
+
+// XCheckIfEvent predicate: an event of the window `window` points at.
+Bool DialogBox::IsForWindow(Display*, XEvent* event, XPointer window) {
     return event->xany.window == *reinterpret_cast<Window*>(window) ? True : False;
 }
-
-}  // namespace
 
 DialogBox::DialogBox(const DialogTemplate& dialog, Window owner, DLGPROC proc)
     : dialog_(dialog), owner_(owner), proc_(proc) {}

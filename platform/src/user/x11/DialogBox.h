@@ -26,6 +26,7 @@ public:
     ~DialogBox();  // destroys the window
 
 private:
+    static Bool IsForWindow(Display*, XEvent* event, XPointer window);
     DialogBox(const DialogTemplate& dialog, Window owner, DLGPROC proc);
     bool CreateLocked(Display* display);
     void SetPropertiesLocked(Display* display);

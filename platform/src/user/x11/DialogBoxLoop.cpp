@@ -18,10 +18,6 @@ namespace {
 // connection into Xlib's queue, which the socket's readiness would not show.
 constexpr DWORD kWaitSliceMs = 50;
 
-Bool IsForWindow(Display*, XEvent* event, XPointer window) {
-    return event->xany.window == *reinterpret_cast<Window*>(window) ? True : False;
-}
-
 }  // namespace
 
 INT_PTR DialogBox::Loop() {

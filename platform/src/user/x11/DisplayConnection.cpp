@@ -46,8 +46,6 @@ void DisplayConnection::Open() {
 
 Display* SharedDisplay() { return DisplayConnection::Instance().Get(); }
 
-bool DisplayLost() { return DisplayConnection::Instance().Lost(); }
-
 DisplayLock::DisplayLock() { DisplayConnection::Instance().Mutex().lock(); }
 
 DisplayLock::~DisplayLock() { DisplayConnection::Instance().Mutex().unlock(); }

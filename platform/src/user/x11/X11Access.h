@@ -16,10 +16,6 @@ namespace tq::x11 {
 // connection was lost. Any thread; the platform owns the connection (never close it).
 Display* SharedDisplay();
 
-// True once the connection to the X server broke (an X IO error). From then on every window call
-// fails cleanly. Any thread.
-bool DisplayLost();
-
 // RAII: serialises all Xlib use of SharedDisplay() across threads. Recursive on one thread.
 class DisplayLock {
 public:

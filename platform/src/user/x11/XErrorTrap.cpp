@@ -17,7 +17,6 @@ struct Trap {
 
 // Traps armed on this thread, innermost last.
 thread_local std::vector<Trap> t_traps;
-thread_local int t_lastError = Success;
 
 int OnXError(Display* display, XErrorEvent* event) {
     for (auto it = t_traps.rbegin(); it != t_traps.rend(); ++it) {
@@ -33,8 +32,6 @@ int OnXError(Display* display, XErrorEvent* event) {
 
 void InstallErrorHandler() { XSetErrorHandler(OnXError); }
 
-int LastTrappedError() { return t_lastError; }
-
 void ArmErrorTrapLocked(Display* display) { t_traps.push_back(Trap{display, NextRequest(display), Success}); }
 
 bool DisarmErrorTrapLocked(Display* display) {
@@ -44,7 +41,6 @@ bool DisarmErrorTrapLocked(Display* display) {
     // An error of a nested trap's requests also fails the outer one.
     if (trap.error != Success && !t_traps.empty() && t_traps.back().error == Success)
         t_traps.back().error = trap.error;
-    t_lastError = trap.error;
     return trap.error == Success && !DisplayConnection::Instance().Lost();
 }
 

@@ -10,7 +10,4 @@ namespace tq::x11 {
 // the process as Xlib's default handler would.
 void InstallErrorHandler();
 
-// The error code recorded by the innermost trap of this thread (Success when none).
-int LastTrappedError();
-
 }  // namespace tq::x11
