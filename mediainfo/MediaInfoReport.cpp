@@ -69,15 +69,16 @@ void WriteAudioLines(BSTR* slots, const _StreamContents& r, UINT64 duration) {
 
 void WriteMediaInfoSlots(const TMediaInfoInput& input, BSTR* slots) {
     if (input.PlayMode != pmFile && input.State != stPlaying) return;
-    if (!input.Streams) return;
-    const std::string fileName = LastPathComponent(input.FileName, GetACP());
+    if (!input.Streams || input.Streams->empty()) return;
+    // The same name and size lines go with every record; the file is looked up once.
+    const std::string fileNameLine = MessageText.FileNameText + LastPathComponent(input.FileName, GetACP());
+    const std::string fileSizeLine = MessageText.FileSizeText + FormatFileSize(input.FileName);
     for (const _StreamContents& record : *input.Streams) {
-        WriteAnsiLine(slots, slFileName, MessageText.FileNameText + fileName);
+        WriteAnsiLine(slots, slFileName, fileNameLine);
         if (record.MediaTypeCode == mtVideo)
             WriteVideoLines(slots, record);
         else if (record.MediaTypeCode == mtAudio)
             WriteAudioLines(slots, record, input.Duration);
-        // The file is looked up again for each record.
-        WriteAnsiLine(slots, slFileSize, MessageText.FileSizeText + FormatFileSize(input.FileName));
+        WriteAnsiLine(slots, slFileSize, fileSizeLine);
     }
 }

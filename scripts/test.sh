@@ -19,7 +19,8 @@ for tree in build build-asan; do
   echo "=== tests: $tree"
   (cd "$here/$tree" && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
 done
-bash "$here/scripts/extra-tests.sh" || status=1
+# The reliability steps use the fixtures the normal tree's tests made.
+TQ_FIXTURES="$here/build/fixtures" bash "$here/scripts/extra-tests.sh" || status=1
 # The benchmarks once in their short form, so that they keep working; their figures are not checked.
 echo "=== bench (short)"
 TQ_BUILD="$here/build" bash "$here/bench/run.sh" --short || status=1

@@ -28,7 +28,10 @@ HMODULE PlatformModule() {
 }
 
 // The program headers lie inside the main program's own mapping.
-HMODULE MainProgram() { return BaseOf(reinterpret_cast<const void*>(getauxval(AT_PHDR))); }
+HMODULE MainProgram() {
+    static const HMODULE main = BaseOf(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
+    return main;
+}
 
 bool IsPlatformModuleName(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
