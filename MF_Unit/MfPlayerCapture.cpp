@@ -95,13 +95,8 @@ HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback ca
 
 HRESULT TMfPlayer::OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber) {
     // The session's topology-set event holds its Play back until this open has written its state.
-    // It ends on every way out, so that a held-back Play runs.
-    struct TOpenEnd {
-        TMfPlayer* Player;
-        ~TOpenEnd() { Player->EndOpen(); }
-    };
     BeginOpen();
-    TOpenEnd openEnd{this};
+    TOpenScope scope{this};
     FVideoWindow = videoWindow;
     Reset();
     if (deviceNumber != 0) throw EInternalFailure("no capture device of that number");

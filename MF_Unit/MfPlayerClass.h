@@ -150,6 +150,12 @@ private:
     // The open in progress: Play from the topology-set event waits for its end.
     void BeginOpen();
     void EndOpen() noexcept;
+    // Ends the open begun before it on every way out, an internal failure included, so that a
+    // held-back Play runs.
+    struct TOpenScope {
+        TMfPlayer* Player;
+        ~TOpenScope() { Player->EndOpen(); }
+    };
     bool DeferPlayWhileOpening();
 
     // Counted copies of the guarded service fields, and their replacement.

@@ -4,7 +4,6 @@
 
 #include "../text/TextConvert.h"
 
-#include <functional>
 #include <utility>
 
 BOOL TMfPlayer::MediaLoad(HWND videoWindow, LPCWSTR fileName) {
@@ -24,20 +23,9 @@ BOOL TMfPlayer::MediaLoad(HWND videoWindow, LPCWSTR fileName) {
     return TRUE;
 }
 
-namespace {
-
-// Ends the open on every path, an internal failure included, so that a held-back Play runs.
-struct TOpenScope {
-    explicit TOpenScope(std::function<void()> end) : End(std::move(end)) {}
-    ~TOpenScope() { End(); }
-    std::function<void()> End;
-};
-
-}  // namespace
-
 HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
     BeginOpen();
-    TOpenScope scope([this] { EndOpen(); });
+    TOpenScope scope{this};
     Reset();
     FVideoWindow = videoWindow;
     FFileName = WideToAnsi(fileName ? std::u16string(fileName) : std::u16string());

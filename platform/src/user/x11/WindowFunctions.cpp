@@ -3,6 +3,7 @@
 // ERROR_INVALID_WINDOW_HANDLE instead of ending the process.
 #include <windows.h>
 
+#include "kernel/Guarded.h"
 #include "user/x11/WindowGeometry.h"
 #include "user/x11/WindowText.h"
 #include "user/x11/X11Access.h"
@@ -15,17 +16,6 @@
 using namespace tq::x11;
 
 namespace {
-
-// Runs f; exhausted memory fails the call instead of unwinding into the caller.
-template <class R, class F>
-R NoThrow(R failure, F&& f) {
-    try {
-        return f();
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return failure;
-    }
-}
 
 BOOL SetCaption(HWND hwnd, bool converted, const std::string& utf8) {
     if (!converted) {
@@ -42,7 +32,7 @@ BOOL SetCaption(HWND hwnd, bool converted, const std::string& utf8) {
 
 // True when hwnd names an existing X window. Any thread.
 TQ_PLATFORM_API BOOL WINAPI IsWindow(HWND hwnd) {
-    return NoThrow(FALSE, [&]() -> BOOL {
+    return tq::CallGuarded(FALSE, [&]() -> BOOL {
         DisplayLock lock;
         Display* display = DisplayForLocked(hwnd);
         XWindowAttributes attributes{};
@@ -55,7 +45,7 @@ TQ_PLATFORM_API BOOL WINAPI IsWindow(HWND hwnd) {
 
 // Sets the caption from text in the process code page. Any thread.
 TQ_PLATFORM_API BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
-    return NoThrow(FALSE, [&]() -> BOOL {
+    return tq::CallGuarded(FALSE, [&]() -> BOOL {
         std::string utf8;
         bool converted = WindowText::AnsiToUtf8(text ? text : "", utf8);
         return SetCaption(hwnd, converted, utf8);
@@ -64,7 +54,7 @@ TQ_PLATFORM_API BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
 
 // Sets the caption from UTF-16 text. Any thread.
 TQ_PLATFORM_API BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
-    return NoThrow(FALSE, [&]() -> BOOL {
+    return tq::CallGuarded(FALSE, [&]() -> BOOL {
         std::string utf8;
         bool converted = WindowText::WideToUtf8(text ? text : u"", utf8);
         return SetCaption(hwnd, converted, utf8);
@@ -75,7 +65,7 @@ TQ_PLATFORM_API BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
 // the caller owns the buffer) and returns the bytes copied; 0 on failure or an empty caption.
 // Any thread.
 TQ_PLATFORM_API int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
-    return NoThrow(0, [&]() -> int {
+    return tq::CallGuarded(0, [&]() -> int {
         if (text && maxCount > 0) text[0] = '\0';
         std::string utf8, ansi;
         {
@@ -93,7 +83,7 @@ TQ_PLATFORM_API int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
 
 // 0, 0, width, height of the window's client area (the X window itself). Any thread.
 TQ_PLATFORM_API BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect) {
-    return NoThrow(FALSE, [&]() -> BOOL {
+    return tq::CallGuarded(FALSE, [&]() -> BOOL {
         if (!rect) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
@@ -109,7 +99,7 @@ TQ_PLATFORM_API BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect) {
 // cx - 2 * SM_CXBORDER by cy - SM_CYCAPTION - 2 * SM_CYBORDER, the window manager adding its own
 // frame. Any thread.
 TQ_PLATFORM_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    return NoThrow(FALSE, [&]() -> BOOL {
+    return tq::CallGuarded(FALSE, [&]() -> BOOL {
         DisplayLock lock;
         Display* display = DisplayForLocked(hwnd);
         if (!display || !WindowGeometry::SetPosLocked(display, WindowOf(hwnd), WindowOf(insertAfter), x, y, cx, cy, flags))
@@ -120,5 +110,5 @@ TQ_PLATFORM_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int
 
 // Screen size from the X screen; the frame metrics our outer sizes are built from. Any thread.
 TQ_PLATFORM_API int WINAPI GetSystemMetrics(int index) {
-    return NoThrow(0, [&] { return WindowGeometry::Metric(index); });
+    return tq::CallGuarded(0, [&] { return WindowGeometry::Metric(index); });
 }
