@@ -221,12 +221,14 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
         }
         gst_discoverer_stream_info_list_free(list);
         if (media->streams.empty()) hr = MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+        // Such a container holds one stream; the file is probed once.
         for (DiscoveredStream& stream : media->streams) {
             if (!IsRawAudioContainer(stream.caps)) continue;
             if (GstCaps* raw = ProbeRawAudioCaps(uri)) {
                 gst_caps_unref(stream.caps);
                 stream.caps = raw;
             }
+            break;
         }
     } else {
         hr = ResultFromDiscovery(result, error);
