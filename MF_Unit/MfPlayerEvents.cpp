@@ -2,6 +2,7 @@
 #include "MfPlayerClass.h"
 
 #include "InternalFailure.h"
+#include "SessionService.h"
 
 HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
     try {
@@ -93,16 +94,11 @@ HRESULT TMfPlayer::OnTopologyReady() {
     Assert(static_cast<bool>(session), "topology ready without a session");
 
     Exchange(FAudioVolume, {});
-    ComPtr<IMFAudioStreamVolume> volume;
-    if (FAILED(MFGetService(session.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
-                            reinterpret_cast<void**>(volume.ReleaseAndGetAddressOf()))))
-        volume.Reset();
-    Exchange(FAudioVolume, volume);
+    Exchange(FAudioVolume,
+             SessionService<IMFAudioStreamVolume>(session.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume));
 
-    ComPtr<IMFVideoDisplayControl> display;
-    if (FAILED(MFGetService(session.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
-                            reinterpret_cast<void**>(display.ReleaseAndGetAddressOf()))))
-        display.Reset();
+    ComPtr<IMFVideoDisplayControl> display =
+        SessionService<IMFVideoDisplayControl>(session.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl);
     Exchange(FVideoDisplay, display);
     if (display) ResizeVideo();
 

@@ -3,6 +3,7 @@
 #include "MfPlayerClass.h"
 
 #include "InternalFailure.h"
+#include "SessionService.h"
 
 #include <cmath>
 
@@ -18,18 +19,14 @@ HRESULT TMfPlayer::QueryRateSupport() {
     ComPtr<IMFMediaSession> session = Session();
     if (!session) return E_POINTER;
     Exchange(FRateSupport, {});
-    ComPtr<IMFRateSupport> support;
-    HRESULT hr = MFGetService(session.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateSupport,
-                              reinterpret_cast<void**>(support.ReleaseAndGetAddressOf()));
-    if (FAILED(hr)) support.Reset();
+    HRESULT hr = S_OK;
+    ComPtr<IMFRateSupport> support =
+        SessionService<IMFRateSupport>(session.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateSupport, &hr);
     Exchange(FRateSupport, support);
     if (SUCCEEDED(hr)) {
         Exchange(FRateControl, {});
-        ComPtr<IMFRateControl> control;
-        hr = MFGetService(session.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateControl,
-                          reinterpret_cast<void**>(control.ReleaseAndGetAddressOf()));
-        if (FAILED(hr)) control.Reset();
-        Exchange(FRateControl, control);
+        Exchange(FRateControl,
+                 SessionService<IMFRateControl>(session.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, &hr));
     }
     if (FAILED(hr)) return hr;
 
