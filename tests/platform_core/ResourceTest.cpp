@@ -31,8 +31,9 @@ MYNAME MYTYPE { "typed" }
 std::string CompiledResources() {
     coretest::TempDir dir;
     std::ofstream(dir.File("test.rc")) << kScript;
-    const std::string command = "/usr/bin/llvm-rc -no-preprocess -c 65001 -fo " + dir.File("test.res") + " " +
-                                dir.File("test.rc") + " >/dev/null 2>&1";
+    // Relative names: llvm-rc takes a leading '/' for an option.
+    const std::string command =
+        "cd '" + dir.path() + "' && /usr/bin/llvm-rc -no-preprocess -c 65001 -fo test.res test.rc >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(dir.File("test.res"), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
