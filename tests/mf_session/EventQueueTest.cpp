@@ -14,7 +14,14 @@ protected:
     }
     void TearDown() override {
         if (session_) session_->Shutdown();
+        // Shutdown's answers run on the work queue; they must not outlive the test.
+        for (auto& recorder : recorders_) EXPECT_TRUE(recorder->WaitUntilNoRequestPending());
         MFShutdown();
+    }
+    // A recorder on the session, kept until the test has ended.
+    ComPtr<EventRecorder> Recorder() {
+        recorders_.push_back(ComPtr<EventRecorder>::Attach(new EventRecorder(session_.Get())));
+        return recorders_.back();
     }
     void Queue(MediaEventType type, HRESULT status = S_OK, LONGLONG value = -1) {
         PROPVARIANT v;
@@ -26,6 +33,7 @@ protected:
         ASSERT_OK(session_->QueueEvent(type, GUID_NULL, status, &v));
     }
     ComPtr<IMFMediaSession> session_;
+    std::vector<ComPtr<EventRecorder>> recorders_;
 };
 
 TEST_F(EventGeneratorTest, GetEventReturnsQueuedEventsInOrderWithTheirContents) {
@@ -65,7 +73,7 @@ TEST_F(EventGeneratorTest, BlockingGetEventWakesWhenAnEventIsQueued) {
 }
 
 TEST_F(EventGeneratorTest, OneRequestAtATimeEachAnsweredOnTheWorkQueueInOrder) {
-    ComPtr<EventRecorder> recorder = ComPtr<EventRecorder>::Attach(new EventRecorder(session_.Get()));
+    ComPtr<EventRecorder> recorder = Recorder();
     ASSERT_OK(recorder->Begin());
     EXPECT_HR(MF_E_MULTIPLE_BEGIN, session_->BeginGetEvent(recorder.Get(), nullptr));
     ComPtr<IMFMediaEvent> stolen;
@@ -84,6 +92,7 @@ TEST_F(EventGeneratorTest, OneRequestAtATimeEachAnsweredOnTheWorkQueueInOrder) {
 }
 
 TEST_F(EventGeneratorTest, ShutdownAnswersThePendingRequestOnceAndGivesItsReferenceBack) {
+    // Its own recorder: the test counts the references, and waits for the answer itself.
     ComPtr<EventRecorder> recorder = ComPtr<EventRecorder>::Attach(new EventRecorder(session_.Get()));
     ASSERT_OK(recorder->Begin());
     EXPECT_EQ(2, recorder->RefCount()) << "the session holds the callback while the request is pending";
@@ -119,7 +128,7 @@ TEST_F(EventGeneratorTest, EndGetEventRefusesAResultTheGeneratorDidNotGiveOut) {
     EXPECT_HR(E_INVALIDARG, session_->EndGetEvent(foreign.Get(), taken.GetAddressOf()));
     EXPECT_FALSE(taken);
 
-    ComPtr<EventRecorder> recorder = ComPtr<EventRecorder>::Attach(new EventRecorder(session_.Get()));
+    ComPtr<EventRecorder> recorder = Recorder();
     ASSERT_OK(recorder->Begin());
     Queue(MESessionPaused);
     ASSERT_TRUE(recorder->WaitForCount(1, std::chrono::seconds(5)));

@@ -40,7 +40,25 @@ ULONG EventRecorder::Release() {
     return left;
 }
 
-HRESULT EventRecorder::Begin() { return generator_->BeginGetEvent(this, nullptr); }
+HRESULT EventRecorder::Begin() {
+    // Marked first: the answer may come on the work queue before BeginGetEvent returns.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = true;
+    }
+    HRESULT hr = generator_->BeginGetEvent(this, nullptr);
+    if (FAILED(hr)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = false;
+    }
+    changed_.notify_all();
+    return hr;
+}
+
+bool EventRecorder::WaitUntilNoRequestPending(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return !pending_; });
+}
 
 namespace {
 SeenEvent Describe(IMFMediaEvent* event) {
@@ -71,12 +89,13 @@ HRESULT EventRecorder::Invoke(IMFAsyncResult* result) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++invokes_;
+        pending_ = false;
         if (FAILED(hr)) lastEnd_ = hr;
         hook = hook_;
     }
     if (SUCCEEDED(hr)) {
         seen = Describe(event.Get());
-        if (seen.type != MESessionClosed) generator_->BeginGetEvent(this, nullptr);
+        if (seen.type != MESessionClosed) Begin();
         if (hook) hook(seen);
         std::lock_guard<std::mutex> lock(mutex_);
         events_.push_back(seen);
@@ -300,6 +319,7 @@ void SessionTest::SetUp() {
 
 void SessionTest::TearDown() {
     if (session_) session_->Shutdown();
+    if (recorder_) EXPECT_TRUE(recorder_->WaitUntilNoRequestPending()) << "shutdown left the request unanswered";
     if (media_.source) media_.source->Shutdown();
     if (watch_ && !expectGstErrors_) {
         for (const std::string& error : watch_->Errors()) ADD_FAILURE() << "GStreamer error: " << error;

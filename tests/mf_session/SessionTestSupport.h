@@ -56,6 +56,9 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override;
 
     HRESULT Begin();
+    // Waits until no request of this recorder is pending, as after the generator's shutdown was
+    // answered; false after the time-out.
+    bool WaitUntilNoRequestPending(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits until an event of that type arrives after the from-th recorded one; returns its
     // index or -1 after the time-out.
     int WaitFor(MediaEventType type, std::chrono::milliseconds timeout = std::chrono::seconds(10), size_t from = 0);
@@ -69,13 +72,16 @@ public:
     void SetHook(std::function<void(const SeenEvent&)> hook);
 
 private:
-    IMFMediaEventGenerator* const generator_;  // not owned: the test holds the session
+    // Held, so that an answer coming after the test let go of the generator still finds it; the
+    // pending request's reference back to the recorder is given up by the generator's shutdown.
+    const ComPtr<IMFMediaEventGenerator> generator_;
     LONG volatile refs_ = 1;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<SeenEvent> events_;
     HRESULT lastEnd_ = S_OK;
     int invokes_ = 0;
+    bool pending_ = false;
     std::function<void(const SeenEvent&)> hook_;
 };
 
