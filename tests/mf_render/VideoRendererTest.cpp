@@ -109,7 +109,8 @@ void ExpectColumnsAre(const tqtest::Pixels& got, int x0, int x1, int y, uint32_t
         ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
 }
 
-// The test's own window with a background colour the picture never has.
+// The test's own window with a background colour the picture never has, and a video renderer
+// drawing into it.
 class VideoWindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -119,8 +120,12 @@ protected:
         Clear();
         ref_ = MakeReference("smpte100");
         ASSERT_EQ(640, ref_.width);
+        video_ = MakeVideoRenderer(Hwnd());
+        ASSERT_TRUE(video_.renderer);
+        control_ = DisplayOf(video_);
     }
     void TearDown() override {
+        if (video_.renderer) video_.renderer->Detach();
         if (window_ && !destroyed_) XDestroyWindow(display_.get(), window_);
         if (display_.get()) XSync(display_.get(), False);
     }
@@ -136,18 +141,17 @@ protected:
     bool destroyed_ = false;
     Reference ref_;
     GstErrorWatch watch_;
+    Renderer video_;
+    ComPtr<IMFVideoDisplayControl> control_;
 };
 
 }  // namespace
 
 TEST_F(VideoWindowTest, PicturePreservedLeavesBlackSideBars) {
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
     DWORD mode = 99;
-    EXPECT_HR(S_OK, display->GetAspectRatioMode(&mode));
+    EXPECT_HR(S_OK, control_->GetAspectRatioMode(&mode));
     EXPECT_EQ(1u, mode) << "starts preserving the picture";
-    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    TestPipeline pipeline(Bars("smpte100"), video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
 
     tqtest::Pixels got = Grab();
@@ -158,24 +162,20 @@ TEST_F(VideoWindowTest, PicturePreservedLeavesBlackSideBars) {
     }
     // Until a position is set, the destination is the client area.
     RECT dest{1, 1, 1, 1};
-    EXPECT_HR(S_OK, display->GetVideoPosition(nullptr, &dest));
+    EXPECT_HR(S_OK, control_->GetVideoPosition(nullptr, &dest));
     EXPECT_EQ(640, dest.right);
     EXPECT_EQ(360, dest.bottom);
     // The bars take the border colour (a COLORREF: red in the low byte).
-    EXPECT_HR(S_OK, display->SetBorderColor(0x000000FF));
+    EXPECT_HR(S_OK, control_->SetBorderColor(0x000000FF));
     got = Grab();
     ExpectColumnsAre(got, 0, 80, 180, 0xFF0000, "left bar in the border colour");
     ExpectColumnsAre(got, 560, 640, 180, 0xFF0000, "right bar in the border colour");
     EXPECT_NO_GST_ERRORS(watch_);
-    r.renderer->Detach();
 }
 
 TEST_F(VideoWindowTest, StretchFillsTheWindow) {
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
-    EXPECT_HR(S_OK, display->SetAspectRatioMode(MFVideoARMode_None));
-    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    EXPECT_HR(S_OK, control_->SetAspectRatioMode(MFVideoARMode_None));
+    TestPipeline pipeline(Bars("smpte100"), video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
 
     tqtest::Pixels got = Grab();
@@ -184,29 +184,25 @@ TEST_F(VideoWindowTest, StretchFillsTheWindow) {
     EXPECT_TRUE(Near(ref_.At(638, 240), got.At(638, 180))) << "right edge " << Hex(got.At(638, 180));
 
     // Switching back to preserving the picture redraws with the bars at once.
-    EXPECT_HR(S_OK, display->SetAspectRatioMode(MFVideoARMode_PreservePicture));
+    EXPECT_HR(S_OK, control_->SetAspectRatioMode(MFVideoARMode_PreservePicture));
     got = Grab();
     ExpectColumnsAre(got, 0, 80, 180, 0x000000, "left bar");
-    for (DWORD bad : {3u, 5u, 8u, 0xFFFFFFFFu}) EXPECT_HR(E_INVALIDARG, display->SetAspectRatioMode(bad));
+    for (DWORD bad : {3u, 5u, 8u, 0xFFFFFFFFu}) EXPECT_HR(E_INVALIDARG, control_->SetAspectRatioMode(bad));
     DWORD mode = 0;
-    EXPECT_HR(S_OK, display->GetAspectRatioMode(&mode));
+    EXPECT_HR(S_OK, control_->GetAspectRatioMode(&mode));
     EXPECT_EQ(1u, mode);
     EXPECT_NO_GST_ERRORS(watch_);
-    r.renderer->Detach();
 }
 
 TEST_F(VideoWindowTest, EachModePlacesWideSampledPixelsItsOwnWay) {
     // 320 x 480 stored with pixels twice as wide as high: a 4:3 picture on a 2:3 pixel grid.
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
     TestPipeline pipeline(
         "videotestsrc pattern=smpte100 num-buffers=1 ! video/x-raw,width=320,height=480,pixel-aspect-ratio=2/1"
         " ! identity name=out",
-        r.renderer->SinkElement());
+        video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
     SIZE video{}, aspect{};
-    EXPECT_HR(S_OK, display->GetNativeVideoSize(&video, &aspect));
+    EXPECT_HR(S_OK, control_->GetNativeVideoSize(&video, &aspect));
     EXPECT_EQ(320, video.cx);
     EXPECT_EQ(4, aspect.cx);
     EXPECT_EQ(3, aspect.cy);
@@ -220,7 +216,7 @@ TEST_F(VideoWindowTest, EachModePlacesWideSampledPixelsItsOwnWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         Clear();
-        EXPECT_HR(S_OK, display->SetAspectRatioMode(c.mode));
+        EXPECT_HR(S_OK, control_->SetAspectRatioMode(c.mode));
         tqtest::Pixels got = Grab();
         ExpectColumnsAre(got, 0, c.left, 180, 0x000000, "left bar");
         ExpectColumnsAre(got, c.right, 640, 180, 0x000000, "right bar");
@@ -228,18 +224,14 @@ TEST_F(VideoWindowTest, EachModePlacesWideSampledPixelsItsOwnWay) {
         EXPECT_TRUE(Near(ref_.At(637, 240), got.At(c.right - 2, 180))) << Hex(got.At(c.right - 2, 180));
     }
     EXPECT_NO_GST_ERRORS(watch_);
-    r.renderer->Detach();
 }
 
 TEST_F(VideoWindowTest, ASmallerDestinationIsTheOnlyPlaceDrawn) {
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
-    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    TestPipeline pipeline(Bars("smpte100"), video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
     Clear();
     const RECT dest{100, 50, 340, 230};  // 240 x 180, the picture's own 4:3
-    EXPECT_HR(S_OK, display->SetVideoPosition(nullptr, &dest));
+    EXPECT_HR(S_OK, control_->SetVideoPosition(nullptr, &dest));
 
     tqtest::Pixels got = Grab();
     EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 0, 640, 50)) << "drawn above";
@@ -250,61 +242,54 @@ TEST_F(VideoWindowTest, ASmallerDestinationIsTheOnlyPlaceDrawn) {
 
     MFVideoNormalizedRect source{};
     RECT back{};
-    EXPECT_HR(S_OK, display->GetVideoPosition(&source, &back));
+    EXPECT_HR(S_OK, control_->GetVideoPosition(&source, &back));
     EXPECT_EQ(dest.left, back.left);
     EXPECT_EQ(dest.bottom, back.bottom);
     EXPECT_EQ(1.0f, source.right);
-    EXPECT_HR(E_POINTER, display->SetVideoPosition(nullptr, nullptr));
+    EXPECT_HR(E_POINTER, control_->SetVideoPosition(nullptr, nullptr));
     const MFVideoNormalizedRect inverted{0.6f, 0.0f, 0.4f, 1.0f};
-    EXPECT_HR(E_INVALIDARG, display->SetVideoPosition(&inverted, nullptr));
+    EXPECT_HR(E_INVALIDARG, control_->SetVideoPosition(&inverted, nullptr));
 
     // A normalized source crops: the right half of the bars fills the same destination.
     const MFVideoNormalizedRect rightHalf{0.5f, 0.0f, 1.0f, 1.0f};
-    EXPECT_HR(S_OK, display->SetAspectRatioMode(MFVideoARMode_None));
-    EXPECT_HR(S_OK, display->SetVideoPosition(&rightHalf, nullptr));
+    EXPECT_HR(S_OK, control_->SetAspectRatioMode(MFVideoARMode_None));
+    EXPECT_HR(S_OK, control_->SetVideoPosition(&rightHalf, nullptr));
     got = Grab();
     EXPECT_TRUE(Near(ref_.At(330, 240), got.At(104, 140))) << Hex(got.At(104, 140));
     EXPECT_TRUE(Near(ref_.At(636, 240), got.At(337, 140))) << Hex(got.At(337, 140));
     // No source rectangle is the whole frame again.
-    EXPECT_HR(S_OK, display->SetVideoPosition(nullptr, &dest));
+    EXPECT_HR(S_OK, control_->SetVideoPosition(nullptr, &dest));
     got = Grab();
     EXPECT_TRUE(Near(ref_.At(4, 240), got.At(102, 140))) << Hex(got.At(102, 140));
-    EXPECT_HR(S_OK, display->GetVideoPosition(&source, nullptr));
+    EXPECT_HR(S_OK, control_->GetVideoPosition(&source, nullptr));
     EXPECT_EQ(0.0f, source.left);
     EXPECT_NO_GST_ERRORS(watch_);
-    r.renderer->Detach();
 }
 
 TEST_F(VideoWindowTest, RepaintWhilePausedRestoresAClearedWindow) {
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
-    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    TestPipeline pipeline(Bars("smpte100"), video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
     Clear();
     ASSERT_FALSE(Grab().AnyDiffers(kBackground, 0, 0, 640, 360)) << "the window did not clear";
 
-    EXPECT_HR(S_OK, display->RepaintVideo());
+    EXPECT_HR(S_OK, control_->RepaintVideo());
     tqtest::Pixels got = Grab();
     ExpectColumnsAre(got, 0, 80, 180, 0x000000, "left bar");
     ExpectPictureRow(got, ref_, RECT{80, 0, 560, 360}, 180);
 
     // Once detached the renderer lets the window go and draws no more.
-    r.renderer->Detach();
+    video_.renderer->Detach();
     Clear();
-    EXPECT_HR(S_OK, display->RepaintVideo());
+    EXPECT_HR(S_OK, control_->RepaintVideo());
     EXPECT_FALSE(Grab().AnyDiffers(kBackground, 0, 0, 640, 360)) << "drawn after Detach";
     HWND window = Hwnd();
-    EXPECT_HR(S_OK, display->GetVideoWindow(&window));
+    EXPECT_HR(S_OK, control_->GetVideoWindow(&window));
     EXPECT_EQ(nullptr, window);
     EXPECT_NO_GST_ERRORS(watch_);
 }
 
 TEST_F(VideoWindowTest, AnotherWindowTakesTheDrawing) {
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
-    TestPipeline pipeline(Bars("smpte100"), r.renderer->SinkElement());
+    TestPipeline pipeline(Bars("smpte100"), video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
     Window other = tqtest::MakeWindow(display_.get(), 320, 240, true, 700, 0);
     XSetWindowBackground(display_.get(), other, kBackground);
@@ -312,81 +297,73 @@ TEST_F(VideoWindowTest, AnotherWindowTakesTheDrawing) {
     XSync(display_.get(), False);
 
     Clear();
-    EXPECT_HR(S_OK, display->SetVideoWindow(tqtest::AsHwnd(other)));
+    EXPECT_HR(S_OK, control_->SetVideoWindow(tqtest::AsHwnd(other)));
     HWND now = nullptr;
-    EXPECT_HR(S_OK, display->GetVideoWindow(&now));
+    EXPECT_HR(S_OK, control_->GetVideoWindow(&now));
     EXPECT_EQ(tqtest::AsHwnd(other), now);
     tqtest::Pixels there = tqtest::Grab(display_.get(), other);
     ExpectPictureRow(there, ref_, RECT{0, 0, 320, 240}, 120);
     EXPECT_FALSE(Grab().AnyDiffers(kBackground, 0, 0, 640, 360)) << "still drawn into the first window";
 
     // No window: nothing is drawn anywhere, the frame is still there.
-    EXPECT_HR(S_OK, display->SetVideoWindow(nullptr));
+    EXPECT_HR(S_OK, control_->SetVideoWindow(nullptr));
     XClearWindow(display_.get(), other);
     XSync(display_.get(), False);
-    EXPECT_HR(S_OK, display->RepaintVideo());
+    EXPECT_HR(S_OK, control_->RepaintVideo());
     EXPECT_FALSE(tqtest::Grab(display_.get(), other).AnyDiffers(kBackground, 0, 0, 320, 240));
     SIZE video{};
-    EXPECT_HR(S_OK, display->GetNativeVideoSize(&video, nullptr));
+    EXPECT_HR(S_OK, control_->GetNativeVideoSize(&video, nullptr));
     EXPECT_EQ(640, video.cx);
     XDestroyWindow(display_.get(), other);
     EXPECT_NO_GST_ERRORS(watch_);
-    r.renderer->Detach();
 }
 
 TEST_F(VideoWindowTest, AWindowDestroyedDuringPlaybackDoesNotStopIt) {
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
-    TestPipeline pipeline(Bars("ball", 30), r.renderer->SinkElement());
+    TestPipeline pipeline(Bars("ball", 30), video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
     XDestroyWindow(display_.get(), window_);
     XSync(display_.get(), False);
     destroyed_ = true;
     EXPECT_TRUE(pipeline.WaitEos()) << (pipeline.Errors().empty() ? "time-out" : pipeline.Errors()[0]);
-    EXPECT_HR(E_HANDLE, display->RepaintVideo());
+    EXPECT_HR(E_HANDLE, control_->RepaintVideo());
 
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     BYTE* dib = nullptr;
     DWORD size = 0;
     LONGLONG time = -1;
-    EXPECT_HR(S_OK, display->GetCurrentImage(&header, &dib, &size, &time));
+    EXPECT_HR(S_OK, control_->GetCurrentImage(&header, &dib, &size, &time));
     EXPECT_EQ(1228800u, size);
     EXPECT_GT(time, 0) << "the last frame of the ball, not the first";
     CoTaskMemFree(dib);
-    r.renderer->Detach();
 }
 
 TEST_F(VideoWindowTest, TheHostSteersWhileFramesArrive) {
-    Renderer r = MakeVideoRenderer(Hwnd());
-    ASSERT_TRUE(r.renderer);
-    ComPtr<IMFVideoDisplayControl> display = DisplayOf(r);
     TestPipeline pipeline(
         "videotestsrc pattern=ball num-buffers=60 ! video/x-raw,width=640,height=480,framerate=120/1"
         " ! identity name=out",
-        r.renderer->SinkElement());
+        video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
     const RECT places[] = {{0, 0, 640, 360}, {10, 10, 200, 100}, {-50, -50, 700, 400}, {0, 0, 0, 0}};
     GstBus* bus = gst_element_get_bus(pipeline.get());
     GstMessage* end = nullptr;
     // Every host call while the streaming thread draws; each must answer as it does at rest.
     for (int i = 0; !end && i < 100000; ++i) {
-        EXPECT_HR(S_OK, display->SetVideoPosition(nullptr, &places[i % 4]));
-        EXPECT_HR(S_OK, display->SetAspectRatioMode(i % 2 ? MFVideoARMode_None : MFVideoARMode_PreservePicture));
+        EXPECT_HR(S_OK, control_->SetVideoPosition(nullptr, &places[i % 4]));
+        EXPECT_HR(S_OK, control_->SetAspectRatioMode(i % 2 ? MFVideoARMode_None : MFVideoARMode_PreservePicture));
         BITMAPINFOHEADER header{};
         header.biSize = sizeof header;
         BYTE* dib = nullptr;
         DWORD size = 0;
-        HRESULT hr = display->GetCurrentImage(&header, &dib, &size, nullptr);
+        HRESULT hr = control_->GetCurrentImage(&header, &dib, &size, nullptr);
         if (SUCCEEDED(hr)) {
             EXPECT_EQ(1228800u, size);
             CoTaskMemFree(dib);
         } else {
             EXPECT_HR(MF_E_NO_VIDEO_SAMPLE_AVAILABLE, hr);
         }
-        EXPECT_HR(S_OK, display->RepaintVideo());
+        EXPECT_HR(S_OK, control_->RepaintVideo());
         end = gst_bus_timed_pop_filtered(bus, 0, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     }
     ASSERT_TRUE(end) << "no end of stream";
@@ -394,7 +371,6 @@ TEST_F(VideoWindowTest, TheHostSteersWhileFramesArrive) {
     gst_message_unref(end);
     gst_object_unref(bus);
     EXPECT_NO_GST_ERRORS(watch_);
-    r.renderer->Detach();
 }
 
 namespace {
