@@ -16,15 +16,11 @@ std::string KeyName(REFGUID key) {
 
 // ---------------------------------------------------------------------------------------------
 HRESULT FakeEvent::GetType(MediaEventType* type) {
-    HRESULT hr = Step("Event.GetType");
-    if (SUCCEEDED(hr)) *type = Type;
-    return hr;
+    return StepAnswer("Event.GetType", type, Type);
 }
 
 HRESULT FakeEvent::GetStatus(HRESULT* status) {
-    HRESULT hr = Step("Event.GetStatus");
-    if (SUCCEEDED(hr)) *status = Status;
-    return hr;
+    return StepAnswer("Event.GetStatus", status, Status);
 }
 
 void* FakeEvent::Find(REFIID iid) {
@@ -42,9 +38,7 @@ HRESULT FakeClock::GetCorrelatedTime(DWORD reserved, LONGLONG* clockTime, MFTIME
 }
 
 HRESULT FakeClock::GetTime(MFTIME* time) {
-    HRESULT hr = Step("Clock.GetTime");
-    if (SUCCEEDED(hr)) *time = Time;
-    return hr;
+    return StepAnswer("Clock.GetTime", time, Time);
 }
 
 void* FakeClock::Find(REFIID iid) {
@@ -55,9 +49,7 @@ void* FakeClock::Find(REFIID iid) {
 
 // ---------------------------------------------------------------------------------------------
 HRESULT FakeTypeHandler::GetMajorType(GUID* major) {
-    HRESULT hr = Step("Handler.GetMajorType");
-    if (SUCCEEDED(hr)) *major = Major;
-    return hr;
+    return StepAnswer("Handler.GetMajorType", major, Major);
 }
 
 HRESULT FakeStreamDescriptor::GetStreamIdentifier(DWORD* id) { return E_NOTIMPL; }
@@ -77,9 +69,7 @@ void FakePresentationDescriptor::AddStream(GUID major, bool selected) {
 }
 
 HRESULT FakePresentationDescriptor::GetStreamDescriptorCount(DWORD* count) {
-    HRESULT hr = Step("Presentation.GetStreamDescriptorCount");
-    if (SUCCEEDED(hr)) *count = static_cast<DWORD>(Streams.size());
-    return hr;
+    return StepAnswer("Presentation.GetStreamDescriptorCount", count, static_cast<DWORD>(Streams.size()));
 }
 
 HRESULT FakePresentationDescriptor::GetStreamDescriptorByIndex(DWORD index, BOOL* selected,
@@ -190,17 +180,13 @@ void* FakeTopology::Find(REFIID iid) {
 HRESULT FakeRateSupport::GetSlowestRate(MFRATE_DIRECTION direction, BOOL thin, float* rate) {
     EXPECT_EQ(direction, MFRATE_FORWARD);
     EXPECT_EQ(thin, -1);
-    HRESULT hr = Step("RateSupport.GetSlowestRate");
-    if (SUCCEEDED(hr)) *rate = Slowest;
-    return hr;
+    return StepAnswer("RateSupport.GetSlowestRate", rate, Slowest);
 }
 
 HRESULT FakeRateSupport::GetFastestRate(MFRATE_DIRECTION direction, BOOL thin, float* rate) {
     EXPECT_EQ(direction, MFRATE_FORWARD);
     EXPECT_EQ(thin, -1);
-    HRESULT hr = Step("RateSupport.GetFastestRate");
-    if (SUCCEEDED(hr)) *rate = Fastest;
-    return hr;
+    return StepAnswer("RateSupport.GetFastestRate", rate, Fastest);
 }
 
 HRESULT FakeRateSupport::IsRateSupported(BOOL thin, float rate, float* nearest) {
@@ -220,9 +206,7 @@ HRESULT FakeRateControl::SetRate(BOOL thin, float rate) {
 
 HRESULT FakeStreamVolume::GetChannelCount(UINT32* count) {
     std::lock_guard<std::mutex> guard(Lock);
-    HRESULT hr = Step("Volume.GetChannelCount");
-    if (SUCCEEDED(hr)) *count = static_cast<UINT32>(Levels.size());
-    return hr;
+    return StepAnswer("Volume.GetChannelCount", count, static_cast<UINT32>(Levels.size()));
 }
 
 HRESULT FakeStreamVolume::SetAllVolumes(UINT32 count, const float* volumes) {
@@ -354,9 +338,7 @@ HRESULT FakeSession::GetClock(IMFClock** clock) {
 }
 
 HRESULT FakeSession::GetSessionCapabilities(DWORD* caps) {
-    HRESULT hr = Step("Session.GetSessionCapabilities");
-    if (SUCCEEDED(hr)) *caps = Caps;
-    return hr;
+    return StepAnswer("Session.GetSessionCapabilities", caps, Caps);
 }
 
 HRESULT FakeSession::Service(REFGUID service, REFIID iid, void** ppv) {

@@ -54,3 +54,12 @@ private:
 };
 
 inline HRESULT Step(const std::string& name) { return Script::Get().Step(name); }
+
+// A scripted getter: logs the call and, when it succeeds, answers value in *out. value is read
+// after the step, so a hook of the call may still change it.
+template <class T, class V>
+HRESULT StepAnswer(const std::string& name, T* out, const V& value) {
+    HRESULT hr = Step(name);
+    if (SUCCEEDED(hr)) *out = value;
+    return hr;
+}
