@@ -2,7 +2,7 @@
 // is given, and the texts of one enumeration released by the next.
 #include "MediaInfoTesting.h"
 
-#include "GstErrorWatch.h"  // after the platform's TRUE and FALSE
+#include "GstErrorWatch.h"
 
 #include "MF_Unit/InternalFailure.h"
 #include "MF_Unit/MfPlayerClass.h"
@@ -29,16 +29,17 @@ protected:
         MediaInfoTest::SetUp();
         Calls.clear();
         player_ = new TMfPlayer(nullptr);
-        watch_ = std::make_unique<TGstErrorWatch>();
+        watch_ = std::make_unique<GstErrorWatch>();
     }
     void TearDown() override {
         player_->Teardown();
         player_->Release();
         TqTestRegisterVirtualDevices(0, 0);
         MediaInfoTest::TearDown();
+        if (watch_) watch_->ExpectNone();
     }
     TMfPlayer* player_ = nullptr;
-    std::unique_ptr<TGstErrorWatch> watch_;  // from the framework start on
+    std::unique_ptr<GstErrorWatch> watch_;  // from the framework start on
 };
 
 TEST_F(CaptureRecordTest, EachKindReportsItsFirstDeviceOnce) {

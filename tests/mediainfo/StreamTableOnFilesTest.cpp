@@ -1,7 +1,7 @@
 // The stream description table of generated media files, read through the platform's resolver.
 #include "MediaInfoTesting.h"
 
-#include "GstErrorWatch.h"  // after the platform's TRUE and FALSE
+#include "GstErrorWatch.h"
 
 #include "mediainfo/MfMethods.h"
 
@@ -19,13 +19,14 @@ protected:
     void SetUp() override {
         MediaInfoTest::SetUp();
         ASSERT_HR(S_OK, MFStartup(MF_VERSION, MFSTARTUP_FULL));
-        watch_ = std::make_unique<TGstErrorWatch>();
+        watch_ = std::make_unique<GstErrorWatch>();
     }
     void TearDown() override {
         if (source_) source_->Shutdown();
         source_.Reset();
         MFShutdown();
         MediaInfoTest::TearDown();
+        if (watch_) watch_->ExpectNone();
     }
 
     TStreamContentsArray Read(const char* name) {
@@ -50,7 +51,7 @@ protected:
     }
 
     ComPtr<IMFMediaSource> source_;
-    std::unique_ptr<TGstErrorWatch> watch_;  // from the framework start on
+    std::unique_ptr<GstErrorWatch> watch_;  // from the framework start on
 };
 
 TEST_F(StreamTableOnFilesTest, VideoThenAudioOfAnMp4) {

@@ -112,26 +112,4 @@ void TestPipeline::DrainBus() {
     gst_object_unref(bus);
 }
 
-GstErrorWatch::GstErrorWatch() {
-    gst_init(nullptr, nullptr);
-    gst_debug_add_log_function(&GstErrorWatch::Log, this, nullptr);
-    if (gst_debug_get_default_threshold() < GST_LEVEL_ERROR) gst_debug_set_default_threshold(GST_LEVEL_ERROR);
-}
-
-GstErrorWatch::~GstErrorWatch() { gst_debug_remove_log_function_by_data(this); }
-
-std::vector<std::string> GstErrorWatch::Errors() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return errors_;
-}
-
-void GstErrorWatch::Log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
-                        GstDebugMessage* message, gpointer data) {
-    if (level != GST_LEVEL_ERROR) return;
-    auto* self = static_cast<GstErrorWatch*>(data);
-    std::lock_guard<std::mutex> lock(self->mutex_);
-    self->errors_.push_back(std::string(gst_debug_category_get_name(category)) + ": " +
-                            gst_debug_message_get(message));
-}
-
 }  // namespace rendertest

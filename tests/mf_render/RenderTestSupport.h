@@ -1,6 +1,5 @@
 // Helpers of the renderer tests: result-code checks reporting the caller's line, renderers made
-// through their activation objects, a small pipeline ending in a renderer's sink bin, and a
-// watch on GStreamer's error log.
+// through their activation objects, and a small pipeline ending in a renderer's sink bin.
 #pragma once
 
 #include <ComPtr.h>
@@ -10,11 +9,12 @@
 
 #include "platform/src/mf/MfInternal.h"
 
+#include "GstErrorWatch.h"
+
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,25 +66,5 @@ private:
     GstElement* pipeline_ = nullptr;
     std::vector<std::string> errors_;
 };
-
-// Collects what GStreamer logs at ERROR level while it lives.
-class GstErrorWatch {
-public:
-    GstErrorWatch();
-    ~GstErrorWatch();
-    std::vector<std::string> Errors();
-
-private:
-    static void Log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
-                    GstDebugMessage* message, gpointer data);
-    std::mutex mutex_;
-    std::vector<std::string> errors_;
-};
-
-#define EXPECT_NO_GST_ERRORS(watch)                                                      \
-    do {                                                                                 \
-        auto errors_ = (watch).Errors();                                                 \
-        EXPECT_TRUE(errors_.empty()) << "first: " << (errors_.empty() ? "" : errors_[0]); \
-    } while (0)
 
 }  // namespace rendertest

@@ -287,30 +287,11 @@ HRESULT OpenVirtualCamera(RendererKind kind, OpenedMedia* out) {
 // ---------------------------------------------------------------------------------------------
 // GstErrorWatch
 
-GstErrorWatch::GstErrorWatch() { gst_debug_add_log_function(&GstErrorWatch::Log, this, nullptr); }
-
-GstErrorWatch::~GstErrorWatch() { gst_debug_remove_log_function_by_data(this); }
-
-void GstErrorWatch::Log(GstDebugCategory* category, GstDebugLevel level, const gchar* file, const gchar*, gint line,
-                        GObject*, GstDebugMessage* message, gpointer self) {
-    if (level != GST_LEVEL_ERROR) return;
-    auto* me = static_cast<GstErrorWatch*>(self);
-    std::lock_guard<std::mutex> lock(me->mutex_);
-    me->errors_.push_back(std::string(gst_debug_category_get_name(category)) + " " + file + ":" +
-                          std::to_string(line) + " " + gst_debug_message_get(message));
-}
-
-std::vector<std::string> GstErrorWatch::Errors() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return errors_;
-}
-
 // ---------------------------------------------------------------------------------------------
 // SessionTest
 
 void SessionTest::SetUp() {
     ASSERT_OK(MFStartup(MF_VERSION, MFSTARTUP_FULL));
-    if (gst_debug_get_default_threshold() < GST_LEVEL_ERROR) gst_debug_set_default_threshold(GST_LEVEL_ERROR);
     watch_ = std::make_unique<GstErrorWatch>();
     ASSERT_OK(MFCreateMediaSession(nullptr, session_.GetAddressOf()));
     recorder_ = ComPtr<EventRecorder>::Attach(new EventRecorder(session_.Get()));
@@ -319,11 +300,11 @@ void SessionTest::SetUp() {
 
 void SessionTest::TearDown() {
     if (session_) session_->Shutdown();
-    if (recorder_) EXPECT_TRUE(recorder_->WaitUntilNoRequestPending()) << "shutdown left the request unanswered";
-    if (media_.source) media_.source->Shutdown();
-    if (watch_ && !expectGstErrors_) {
-        for (const std::string& error : watch_->Errors()) ADD_FAILURE() << "GStreamer error: " << error;
+    if (recorder_) {
+        EXPECT_TRUE(recorder_->WaitUntilNoRequestPending()) << "shutdown left the request unanswered";
     }
+    if (media_.source) media_.source->Shutdown();
+    if (watch_ && !expectGstErrors_) watch_->ExpectNone();
     watch_.reset();
     MFShutdown();
 }

@@ -11,6 +11,8 @@
 
 #include "platform/src/mf/MfInternal.h"
 
+#include "GstErrorWatch.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -107,20 +109,6 @@ HRESULT OpenVirtualCamera(RendererKind kind, OpenedMedia* out);
 // A renderer whose sink is a clock-synchronised fakesink; answers IMFAudioStreamVolume or
 // IMFVideoDisplayControl only by identity (no methods are meant to be called).
 HRESULT MakeFakeRenderer(bool video, bool failing, ITqRenderer** renderer);
-
-// Counts GStreamer messages of level ERROR from the moment it is made.
-class GstErrorWatch {
-public:
-    GstErrorWatch();
-    ~GstErrorWatch();
-    std::vector<std::string> Errors();
-
-private:
-    static void Log(GstDebugCategory*, GstDebugLevel, const gchar*, const gchar*, gint, GObject*,
-                    GstDebugMessage*, gpointer);
-    std::mutex mutex_;
-    std::vector<std::string> errors_;
-};
 
 // The test fixture: framework started, a session, its recorder, and a GStreamer error watch that
 // fails the test when an error was logged and the test did not expect one.

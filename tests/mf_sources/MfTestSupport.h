@@ -1,10 +1,12 @@
 // Helpers of the media framework source tests: result-code checks that report the caller's
-// line, UTF-16 text, fixtures, and a watch on GStreamer's error log.
+// line, UTF-16 text and fixtures.
 #pragma once
 
 #include <ComPtr.h>
 #include <mfapi.h>
 #include <tq_testing.h>
+
+#include "GstErrorWatch.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -54,37 +56,3 @@ inline std::string StringAttribute(IMFAttributes* a, REFGUID key) {
     return r;
 }
 
-// Collects the messages GStreamer logs at ERROR level while it lives.
-class GstErrorWatch {
-public:
-    GstErrorWatch() {
-        gst_init(nullptr, nullptr);
-        gst_debug_add_log_function(&GstErrorWatch::Log, this, nullptr);
-        if (gst_debug_get_default_threshold() < GST_LEVEL_ERROR) gst_debug_set_default_threshold(GST_LEVEL_ERROR);
-    }
-    ~GstErrorWatch() { gst_debug_remove_log_function_by_data(this); }
-    std::vector<std::string> Errors() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return errors_;
-    }
-
-private:
-    static void Log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
-                    GstDebugMessage* message, gpointer data) {
-        if (level != GST_LEVEL_ERROR) return;
-        // wavparse asks typefinding whether PCM data is DTS; the miss is logged as an error.
-        if (std::strstr(gst_debug_message_get(message), "Failed to typefind for caps: audio/x-dts")) return;
-        auto* self = static_cast<GstErrorWatch*>(data);
-        std::lock_guard<std::mutex> lock(self->mutex_);
-        self->errors_.push_back(std::string(gst_debug_category_get_name(category)) + ": " +
-                                gst_debug_message_get(message));
-    }
-    std::mutex mutex_;
-    std::vector<std::string> errors_;
-};
-
-#define EXPECT_NO_GST_ERRORS(watch)                                      \
-    do {                                                                 \
-        auto errors_ = (watch).Errors();                                 \
-        EXPECT_TRUE(errors_.empty()) << "first: " << errors_.front();    \
-    } while (0)

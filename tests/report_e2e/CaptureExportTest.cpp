@@ -32,13 +32,11 @@ protected:
         Calls.clear();
         ASSERT_NE(nullptr, t_.Init);
         ASSERT_EQ(kTrue, t_.Init(0, 0));
-        watch_ = std::make_unique<TGstErrorWatch>();
+        watch_ = std::make_unique<GstErrorWatch>();
     }
     void TearDown() override {
         EXPECT_EQ(kTrue, t_.Free());
-        if (watch_) {
-            for (const std::string& e : watch_->Errors()) ADD_FAILURE() << "GStreamer error: " << e;
-        }
+        if (watch_) watch_->ExpectNone();
         watch_.reset();
         TqTestRegisterVirtualDevices(0, 0);
     }
@@ -48,7 +46,7 @@ protected:
     }
 
     const TarquenLibrary& t_ = Tarquen();
-    std::unique_ptr<TGstErrorWatch> watch_;
+    std::unique_ptr<GstErrorWatch> watch_;
 };
 
 TEST_F(CaptureExportTest, OneCameraGivesOneCallbackWithItsName) {

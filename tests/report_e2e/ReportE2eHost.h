@@ -1,9 +1,10 @@
 // What the report and capture suites share beside the library's exports (Tarquen()): the
-// fixture path, the slot array, waits with a time-out and a watch on GStreamer's error log.
+// fixture path, the slot array and waits with a time-out.
 #pragma once
 
 #include <windows.h>
 
+#include "GstErrorWatch.h"
 #include "TarquenLibrary.h"
 #include "include/tarquen.h"
 
@@ -57,27 +58,3 @@ private:
     std::array<BSTR, 14> slots_{};
 };
 
-// GStreamer errors logged while a test runs; a test that expects none checks them at its end.
-class TGstErrorWatch {
-public:
-    TGstErrorWatch() { gst_debug_add_log_function(&TGstErrorWatch::Log, this, nullptr); }
-    ~TGstErrorWatch() { gst_debug_remove_log_function_by_data(this); }
-    std::vector<std::string> Errors() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return errors_;
-    }
-
-private:
-    static void Log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
-                    GstDebugMessage* message, gpointer self) {
-        if (level != GST_LEVEL_ERROR) return;
-        // wavparse probes every PCM WAV for DTS and logs the miss as an error: not a fault.
-        const std::string text = gst_debug_message_get(message);
-        if (text.find("Failed to typefind for caps: audio/x-dts") != std::string::npos) return;
-        auto* watch = static_cast<TGstErrorWatch*>(self);
-        std::lock_guard<std::mutex> guard(watch->lock_);
-        watch->errors_.push_back(std::string(gst_debug_category_get_name(category)) + ": " + text);
-    }
-    std::mutex lock_;
-    std::vector<std::string> errors_;
-};

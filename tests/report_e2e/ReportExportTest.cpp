@@ -19,13 +19,11 @@ protected:
         ASSERT_NE(nullptr, t_.Init);
         ASSERT_EQ(kTrue, t_.Init(0, 0));
         t_.SetMsgBoxTextLang(1);
-        watch_ = std::make_unique<TGstErrorWatch>();
+        watch_ = std::make_unique<GstErrorWatch>();
     }
     void TearDown() override {
         EXPECT_EQ(kTrue, t_.Free());
-        if (watch_) {
-            for (const std::string& e : watch_->Errors()) ADD_FAILURE() << "GStreamer error: " << e;
-        }
+        if (watch_) watch_->ExpectNone();
         watch_.reset();
     }
 
@@ -40,7 +38,7 @@ protected:
     }
 
     const TarquenLibrary& t_ = Tarquen();
-    std::unique_ptr<TGstErrorWatch> watch_;
+    std::unique_ptr<GstErrorWatch> watch_;
 };
 
 std::string SizeText(const std::string& path) {
