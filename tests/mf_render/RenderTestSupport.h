@@ -10,23 +10,16 @@
 #include "platform/src/mf/MfInternal.h"
 
 #include "GstErrorWatch.h"
+#include "HrAssert.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace rendertest {
 
-inline std::string HrText(HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
-}
-#define EXPECT_HR(expected, expr) EXPECT_EQ(::rendertest::HrText(expected), ::rendertest::HrText(expr)) << #expr
-#define ASSERT_HR(expected, expr) ASSERT_EQ(::rendertest::HrText(expected), ::rendertest::HrText(expr)) << #expr
 
 inline ULONG RefCount(IUnknown* p) {
     p->AddRef();

@@ -7,12 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 
-std::string HrText(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 std::string FixturePath(const char* name) {
     const char* dir = std::getenv("TQ_FIXTURES");
     return std::string(dir && *dir ? dir : "/tmp/tqfx") + "/" + name;

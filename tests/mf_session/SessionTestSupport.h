@@ -12,6 +12,7 @@
 #include "platform/src/mf/MfInternal.h"
 
 #include "GstErrorWatch.h"
+#include "HrAssert.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,12 +22,6 @@
 #include <thread>
 #include <vector>
 
-std::string HrText(HRESULT hr);
-
-#define EXPECT_HR(expected, expr) EXPECT_EQ(HrText(expected), HrText(expr)) << #expr
-#define ASSERT_HR(expected, expr) ASSERT_EQ(HrText(expected), HrText(expr)) << #expr
-#define ASSERT_OK(expr) ASSERT_HR(S_OK, expr)
-#define EXPECT_OK(expr) EXPECT_HR(S_OK, expr)
 
 // Path of a generated fixture (TQ_FIXTURES, or /tmp/tqfx when run by hand).
 std::string FixturePath(const char* name);

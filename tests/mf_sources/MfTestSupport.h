@@ -7,6 +7,7 @@
 #include <tq_testing.h>
 
 #include "GstErrorWatch.h"
+#include "HrAssert.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@
 #include <string>
 #include <vector>
 
-inline std::string HrText(HRESULT hr) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-    return buf;
-}
-#define EXPECT_HR(expected, expr) EXPECT_EQ(HrText(expected), HrText(expr)) << #expr
-#define ASSERT_HR(expected, expr) ASSERT_EQ(HrText(expected), HrText(expr)) << #expr
 
 inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "HrAssert.h"
+
 #include <string>
 #include <vector>
 
 // Checks the calling thread's last error, reporting the caller's line.
 #define EXPECT_LAST_ERROR(code) EXPECT_EQ(GetLastError(), static_cast<DWORD>(code))
 
-// An HRESULT compared as hex, reporting the caller's line.
-#define EXPECT_HR(expected, actual) \
-    EXPECT_EQ(static_cast<uint32_t>(expected), static_cast<uint32_t>(actual)) << #actual
 
 namespace coretest {
 

@@ -2,6 +2,7 @@
 // the loading thread (COM apartment, ole32 procedures, labels in the resources, the trimming timer
 // ticking while that thread dispatches messages) and the unload undoes it.
 #include "ChildProcess.h"
+#include "HrAssert.h"
 #include "ResFile.h"
 
 #include <windows.h>
@@ -12,20 +13,12 @@
 #include <link.h>
 
 #include <functional>
-#include <iomanip>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string HrText(HRESULT hr) {
-    std::ostringstream s;
-    s << "0x" << std::hex << std::setw(8) << std::setfill('0') << static_cast<uint32_t>(hr);
-    return s.str();
-}
-#define EXPECT_HR(expected, expr) EXPECT_EQ(HrText(expr), HrText(expected)) << #expr
 
 // The module handle the platform answers for a loaded object: its base address.
 HMODULE ModuleOf(void* library) {

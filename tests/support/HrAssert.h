@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+
+inline std::string HrText(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
 
 inline ::testing::AssertionResult HrEquals(const char* expectedText, const char* actualText, HRESULT expected,
                                            HRESULT actual) {
     if (expected == actual) return ::testing::AssertionSuccess();
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "%s is 0x%08X, expected %s = 0x%08X", actualText,
-                  static_cast<unsigned>(actual), expectedText, static_cast<unsigned>(expected));
-    return ::testing::AssertionFailure() << buffer;
+    return ::testing::AssertionFailure() << actualText << " is " << HrText(actual) << ", expected " << expectedText
+                                         << " = " << HrText(expected);
 }
 #define EXPECT_HR(expected, actual) EXPECT_PRED_FORMAT2(HrEquals, expected, actual)
 #define ASSERT_HR(expected, actual) ASSERT_PRED_FORMAT2(HrEquals, expected, actual)
+#define EXPECT_OK(actual) EXPECT_HR(S_OK, actual)
+#define ASSERT_OK(actual) ASSERT_HR(S_OK, actual)

@@ -2,6 +2,7 @@
 // library's own compiled resources registered under this executable's module handle: the labels
 // and their language, the ole32 procedures, the COM apartment and the trimming timer's end.
 #include "CodePageScope.h"
+#include "HrAssert.h"
 #include "api/LibraryMain.h"
 #include "api/Ole32Procs.h"
 #include "mediainfo/MessageTexts.h"
@@ -12,20 +13,12 @@
 
 #include <dlfcn.h>
 
-#include <iomanip>
-#include <sstream>
 
 extern "C" const unsigned char tq_resource_data[];
 extern "C" const unsigned char tq_resource_data_end[];
 
 namespace {
 
-std::string HrText(HRESULT hr) {
-    std::ostringstream s;
-    s << "0x" << std::hex << std::setw(8) << std::setfill('0') << static_cast<uint32_t>(hr);
-    return s.str();
-}
-#define EXPECT_HR(expected, expr) EXPECT_EQ(HrText(expr), HrText(expected)) << #expr
 
 struct TLabel {
     std::string TMessageText2::*Field;
