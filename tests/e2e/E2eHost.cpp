@@ -79,7 +79,9 @@ void E2e::SetUp() {
 }
 
 void E2e::TearDown() {
-    if (display_) EXPECT_EQ(Tarquen().Free(), -1);
+    if (display_) {
+        EXPECT_EQ(Tarquen().Free(), -1);
+    }
     if (!expectGstErrors_) {
         std::lock_guard<std::mutex> guard(gstErrorTextLock);
         EXPECT_EQ(gstErrors.load(), 0) << "GStreamer logged errors:\n" << gstErrorText;

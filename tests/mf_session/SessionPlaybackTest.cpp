@@ -45,8 +45,12 @@ TEST_F(SessionPlaybackTest, PlaysToTheEndInTheFrameworksOrder) {
                 EXPECT_EQ(VT_UNKNOWN, e.valueType);
                 EXPECT_EQ(static_cast<IUnknown*>(media_.topology.Get()), e.valueUnknown.Get());
             }
-            if (step == kReady) EXPECT_EQ(UINT32(MF_TOPOSTATUS_READY), e.topologyStatus);
-            if (step == kStarted) EXPECT_EQ(VT_I8, e.valueType);
+            if (step == kReady) {
+                EXPECT_EQ(UINT32(MF_TOPOSTATUS_READY), e.topologyStatus);
+            }
+            if (step == kStarted) {
+                EXPECT_EQ(VT_I8, e.valueType);
+            }
             ++step;
         } else {
             EXPECT_TRUE(e.type == MESessionCapabilitiesChanged && step >= kReady)
@@ -100,7 +104,9 @@ class SessionSeekTest : public SessionTest, public ::testing::WithParamInterface
 
 TEST_P(SessionSeekTest, StartAtAPositionLandsThere) {
     ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("ball.mp4"));
-    if (GetParam().before != SeekCase::FromReady) ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    if (GetParam().before != SeekCase::FromReady) {
+        ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    }
     if (GetParam().before == SeekCase::WhilePaused) {
         size_t from = recorder_->Events().size();
         ASSERT_OK(session_->Pause());

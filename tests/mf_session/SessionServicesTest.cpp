@@ -119,7 +119,9 @@ TEST_P(SessionRateTest, RateTwoMakesTheClockRunTwiceAsFast) {
     ComPtr<IMFRateControl> control;
     ASSERT_OK(MFGetService(session_.Get(), MF_RATE_CONTROL_SERVICE, IID_IMFRateControl,
                            reinterpret_cast<void**>(control.GetAddressOf())));
-    if (GetParam().when != RateCase::BeforeStart) ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    if (GetParam().when != RateCase::BeforeStart) {
+        ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    }
     if (GetParam().when == RateCase::WhilePaused) {
         size_t from = recorder_->Events().size();
         ASSERT_OK(session_->Pause());
@@ -133,7 +135,9 @@ TEST_P(SessionRateTest, RateTwoMakesTheClockRunTwiceAsFast) {
     ASSERT_OK(control->GetRate(&thin, &rate));
     EXPECT_FLOAT_EQ(2.0f, rate);
     EXPECT_FALSE(thin);
-    if (GetParam().when != RateCase::WhilePlaying) ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    if (GetParam().when != RateCase::WhilePlaying) {
+        ASSERT_NO_FATAL_FAILURE(StartAndWait());
+    }
 
     // Past the flushing seek: wait until the clock moves on, then measure.
     MFTIME settled = Now();

@@ -53,7 +53,9 @@ TEST(CodePages, RoundTripBothWays) {
     for (const RoundTrip& c : kRoundTrips) {
         BOOL used = TRUE;
         EXPECT_EQ(ToMulti(c.codePage, c.wide, c.codePage == CP_UTF8 ? nullptr : &used), c.multi) << c.codePage;
-        if (c.codePage != CP_UTF8) EXPECT_FALSE(used) << c.codePage;
+        if (c.codePage != CP_UTF8) {
+            EXPECT_FALSE(used) << c.codePage;
+        }
         EXPECT_EQ(ToWide(c.codePage, c.multi), c.wide) << c.codePage;
     }
 }

@@ -82,7 +82,9 @@ protected:
         EXPECT_TRUE(saved == -1 || saved == 0) << "Tarquen_GetCurrentFrame returned " << saved;
         const uint8_t after = Tarquen().GetState();
         EXPECT_PLAYER_STATE(after);
-        if (after == 4) EXPECT_EQ(Tarquen().GetLength(), 0u) << "a failed open has no duration";
+        if (after == 4) {
+            EXPECT_EQ(Tarquen().GetLength(), 0u) << "a failed open has no duration";
+        }
         Step(label, nullptr);
     }
 

@@ -100,6 +100,7 @@ TEST_F(Cycles, LoadAndCloseGiveBackDescriptorsThreadsAndMemory) {
                 end.Text().c_str());
     EXPECT_LE(end.fds, base.fds + kSlack) << "descriptors leak: " << base.Text() << " -> " << end.Text();
     EXPECT_LE(end.threads, base.threads + kSlack) << "threads leak: " << base.Text() << " -> " << end.Text();
-    if (kResidentSizeMeaningful && kOneArena)
+    if (kResidentSizeMeaningful && kOneArena) {
         EXPECT_LT(end.rssKb - base.rssKb, 32 * 1024) << "memory grows: " << base.Text() << " -> " << end.Text();
+    }
 }

@@ -106,7 +106,9 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
     GstBus* bus = gst_element_get_bus(pipeline_->pipeline);
     busWatch_ = gst_bus_create_watch(bus);
     gst_object_unref(bus);
-    g_source_set_callback(busWatch_, reinterpret_cast<GSourceFunc>(&SessionPlayback::BusThunk), this, nullptr);
+    // A bus source calls a GstBusFunc through the GSourceFunc slot; void (*)() is the cast's neutral step.
+    auto thunk = reinterpret_cast<void (*)()>(&SessionPlayback::BusThunk);
+    g_source_set_callback(busWatch_, reinterpret_cast<GSourceFunc>(thunk), this, nullptr);
     g_source_attach(busWatch_, context_);
     shared_->SetPipeline(pipeline_->pipeline);
     shared_->SetClockState(MFCLOCK_STATE_STOPPED);

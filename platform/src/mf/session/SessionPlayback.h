@@ -20,11 +20,11 @@ public:
     enum class Command { SetTopology, Start, Pause, Stop, ClearTopologies, Close, SetRate };
     struct Request {
         Command command;
-        ComPtr<IMFTopology> topology;  // SetTopology
-        bool hasPosition = false;      // Start: false resumes, or starts from 0 after Stop
-        MFTIME position = 0;           // Start, 100-ns units
-        BOOL thin = FALSE;             // SetRate
-        float rate = 1.0f;             // SetRate
+        ComPtr<IMFTopology> topology{};  // SetTopology
+        bool hasPosition = false;        // Start: false resumes, or starts from 0 after Stop
+        MFTIME position = 0;             // Start, 100-ns units
+        BOOL thin = FALSE;               // SetRate
+        float rate = 1.0f;               // SetRate
     };
 
     SessionPlayback(std::shared_ptr<SessionShared> shared, std::shared_ptr<EventQueue> events);
