@@ -1,6 +1,6 @@
-// An X server of this test process alone (Xvfb on a free display number), so that keys typed
-// with XTest reach our dialog boxes and not those of suites running beside us, and so that a test
-// may take the server away. It ends with the process.
+// An X server of this test process alone (Xvfb on a free display number), so that windows and
+// keys of suites running beside us neither cover ours nor reach them, and so that a test may take
+// the server away. It ends with the process.
 #pragma once
 
 #include <string>
