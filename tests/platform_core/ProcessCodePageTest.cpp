@@ -1,4 +1,5 @@
 // The process code page from the locale's character set.
+#include "ChildTest.h"
 #include "CoreTestSupport.h"
 
 #include "platform/src/kernel/CodePageName.cpp"
@@ -62,7 +63,9 @@ TEST(ProcessCodePage, FollowsTheLocaleEnvironmentWithoutSettingIt) {
     for (const auto& c : cases) {
         std::vector<std::string> env = c.env;
         env.push_back("TQ_CORE_PRINT_ACP=1");
-        const std::string output = coretest::RunSelf("ProcessCodePage.ChildPrintsCodePage", env);
+        const TChildResult child = RunTestInChild("ProcessCodePage.ChildPrintsCodePage", std::chrono::seconds(30), env);
+        EXPECT_EQ(child.ExitCode, 0) << child.Output;
+        const std::string& output = child.Output;
         const size_t at = output.find("ACP=");
         ASSERT_NE(at, std::string::npos) << output;
         EXPECT_EQ(std::strtoul(output.c_str() + at + 4, nullptr, 10), c.codePage) << testing::PrintToString(c.env);

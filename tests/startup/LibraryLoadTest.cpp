@@ -1,7 +1,7 @@
 // Loading libtarquen.so into a fresh process and unloading it again: the load sequence runs on
 // the loading thread (COM apartment, ole32 procedures, labels in the resources, the trimming timer
 // ticking while that thread dispatches messages) and the unload undoes it.
-#include "ChildProcess.h"
+#include "ChildTest.h"
 #include "HrAssert.h"
 #include "ResFile.h"
 
