@@ -28,8 +28,7 @@ HRESULT VideoPresenter::PaintLocked() {
     if (detached_ || !window_) return S_OK;
     HRESULT hr = S_OK;
     frames_.With([&](const VideoFrame& frame) {
-        hr = painter_.Paint(window_, frame, sourceSet_ ? &source_ : nullptr, destinationSet_ ? &destination_ : nullptr,
-                            mode_, border_);
+        hr = painter_.Paint(window_, frame, &source_, destinationSet_ ? &destination_ : nullptr, mode_, border_);
     });
     return hr == S_FALSE ? S_OK : hr;
 }
@@ -56,7 +55,6 @@ HRESULT VideoPresenter::SetPosition(const MFVideoNormalizedRect* source, const R
     std::lock_guard<std::mutex> lock(mutex_);
     // No source rectangle is the whole frame; no destination keeps the current one.
     source_ = source ? *source : MFVideoNormalizedRect{0.0f, 0.0f, 1.0f, 1.0f};
-    sourceSet_ = source != nullptr;
     if (destination) {
         destination_ = *destination;
         destinationSet_ = true;

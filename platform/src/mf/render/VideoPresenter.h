@@ -45,7 +45,6 @@ private:
     std::mutex mutex_;
     Window window_ = 0;
     bool detached_ = false;
-    bool sourceSet_ = false;
     MFVideoNormalizedRect source_{0.0f, 0.0f, 1.0f, 1.0f};
     bool destinationSet_ = false;  // until set, the destination is the window's client area
     RECT destination_{0, 0, 0, 0};
