@@ -144,6 +144,8 @@ private:
 
     ~TMfPlayer();
     void SetStateAndCaption(TPlayerState state);
+    // Lets go of the session and of the rate services taken from it, in one step.
+    void ReleaseSession();
     void HandleEvent(MediaEventType type, IMFMediaEvent* event);
     HRESULT HandleClosedEvent(IMFMediaEvent* event);
 

@@ -27,7 +27,7 @@ void TMfPlayer::Reset() {
     FStreams.clear();
     SetState(stEmpty);
     // The session is only let go of: a session that was playing was stopped above.
-    Exchange(FSession, {});
+    ReleaseSession();
     FSource.Reset();
     SetWindowTextA(FOwnerWindow, "EMPTY...");
 }
@@ -56,10 +56,23 @@ HRESULT TMfPlayer::CloseSession() {
     if (FSource) FSource->Shutdown();
     if (session) session->Shutdown();
     FSource.Reset();
-    Exchange(FSession, {});
+    ReleaseSession();
     session.Reset();
     SetStateAndCaption(stClosed);
     return S_OK;
+}
+
+// The rate services answer for the session they were taken from, so they go with it: a rate change
+// before the next topology is ready then reaches no session. The old references, declared before
+// the guard, are let go of after the lock.
+void TMfPlayer::ReleaseSession() {
+    ComPtr<IMFMediaSession> session;
+    ComPtr<IMFRateSupport> support;
+    ComPtr<IMFRateControl> control;
+    std::lock_guard<std::mutex> guard(FServiceLock);
+    FSession.Swap(session);
+    FRateSupport.Swap(support);
+    FRateControl.Swap(control);
 }
 
 HRESULT TMfPlayer::CreateSession() {

@@ -65,6 +65,39 @@ TEST_F(Engine, RateChangeBeforeTheTopologyIsReadyDoesNothing) {
     EXPECT_EQ(Probe().CurrentRate(), 0.0f);
 }
 
+// The rate services go with the session they came from. After a reload, before the new topology
+// is ready, a rate change reaches neither session: not while the new one opens, nor once its
+// topology is set and it plays (the first change would pause it).
+class RateAfterReload : public Engine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RateAfterReload, ReachesNeitherSessionBeforeTheNewTopologyIsReady) {
+    const bool topologySet = GetParam();
+    Init();
+    LoadAndPlay();
+    FakeSession* first = Session();
+    ASSERT_EQ(Load(), -1);
+    ASSERT_NE(Session(), first);
+    if (topologySet) {
+        EXPECT_HR(S_OK, Session()->Deliver(MESessionTopologySet));
+    }
+    ClearLog();
+    EXPECT_EQ(Tarquen_SetRate(2.0f), -1);
+    EXPECT_EQ(Script::Get().Calls(), std::vector<std::string>());
+    EXPECT_TRUE(first->RateSupport->Asked.empty());
+    EXPECT_TRUE(first->RateControl->Set.empty());
+    EXPECT_EQ(Probe().CurrentRate(), 0.0f);
+    // The new session's own services take the change once its topology is ready.
+    EXPECT_HR(S_OK, Session()->DeliverTopologyReady());
+    EXPECT_EQ(Tarquen_SetRate(2.0f), -1);
+    EXPECT_EQ(Session()->RateControl->Set, (std::vector<std::pair<BOOL, float>>{{0, 2.0f}}));
+    EXPECT_TRUE(first->RateControl->Set.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, RateAfterReload, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TopologySet" : "Opening";
+                         });
+
 TEST_F(Engine, RateSupportWithoutRateControlCommitsNothing) {
     Init();
     LoadAndPlay();

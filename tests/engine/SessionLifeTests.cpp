@@ -88,9 +88,11 @@ TEST_F(Engine, ResetWhilePlayingStopsThenEmptiesAndKeepsWhatItLeaves) {
     EXPECT_TRUE(Probe().ChannelVolumes().empty());
     EXPECT_FALSE(Probe().MediaLoaded());
     EXPECT_EQ(Tarquen_GetLength(), 0u);
-    // The services stay until the next topology is ready.
+    // The services stay until the next topology is ready, but the rate services go with the session.
     EXPECT_NE(Probe().VideoDisplay(), nullptr);
     EXPECT_NE(Probe().AudioVolume(), nullptr);
+    EXPECT_EQ(Probe().RateSupport(), nullptr);
+    EXPECT_EQ(Probe().RateControl(), nullptr);
     // The released session's pending request delivers into nothing.
     EXPECT_HR(E_POINTER, first->Deliver(MESessionStarted));
     EXPECT_FALSE(first->EventRequested());
@@ -134,6 +136,9 @@ TEST_P(CloseSessionSteps, FailAtStep) {
     EXPECT_EQ(Called("Source.Shutdown"), !c.keepsSession);
     EXPECT_EQ(Called("Session.Shutdown"), !c.keepsSession);
     EXPECT_EQ(Probe().VideoDisplay(), nullptr);
+    // The rate services go with the session, and stay while it stays.
+    EXPECT_EQ(Probe().RateSupport() != nullptr, c.keepsSession);
+    EXPECT_EQ(Probe().RateControl() != nullptr, c.keepsSession);
 }
 
 // The session answers Close with MESessionClosed at once: its EMPTY... comes before CLOSEED....
