@@ -3,21 +3,19 @@
 
 #include <algorithm>
 
+// The renderer is read first and the count and levels are replaced in one step under the lock: a
+// set that lands during the refresh finds the previous levels, never an empty array, and reaches
+// the renderer (and these levels, when it lands before they are read).
 void TMfPlayer::RefreshChannelVolumes() {
     if (!Session()) return;
-    TFloatArray old;
-    {
-        std::lock_guard<std::mutex> guard(FServiceLock);
-        FChannelCount = 0;
-        FChannelVolumes.swap(old);
-    }
-    ComPtr<IMFAudioStreamVolume> volume = AudioVolume();
-    if (!volume) return;
-    // A count that cannot be read counts as no channels.
     UINT32 count = 0;
-    if (FAILED(volume->GetChannelCount(&count))) count = 0;
-    TFloatArray levels(count, 0.0f);
-    volume->GetAllVolumes(count, levels.data());
+    TFloatArray levels;
+    if (ComPtr<IMFAudioStreamVolume> volume = AudioVolume()) {
+        // A count that cannot be read counts as no channels.
+        if (FAILED(volume->GetChannelCount(&count))) count = 0;
+        levels.assign(count, 0.0f);
+        volume->GetAllVolumes(count, levels.data());
+    }
     std::lock_guard<std::mutex> guard(FServiceLock);
     FChannelVolumes.swap(levels);
     FChannelCount = count;

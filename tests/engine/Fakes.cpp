@@ -218,9 +218,10 @@ HRESULT FakeStreamVolume::SetAllVolumes(UINT32 count, const float* volumes) {
 }
 
 HRESULT FakeStreamVolume::GetAllVolumes(UINT32 count, float* volumes) {
-    std::lock_guard<std::mutex> guard(Lock);
+    // The step runs unlocked: a hook of it may call the player, which calls back in here.
     HRESULT hr = Step("Volume.GetAllVolumes");
     if (FAILED(hr)) return hr;
+    std::lock_guard<std::mutex> guard(Lock);
     if (count != Levels.size()) return E_INVALIDARG;
     std::copy(Levels.begin(), Levels.end(), volumes);
     return S_OK;

@@ -93,6 +93,17 @@ TEST_F(Engine, StartsRereadTheLevelsAndAnUnreadableCountMeansNone) {
     EXPECT_TRUE(Probe().ChannelVolumes().empty());
 }
 
+TEST_F(Engine, SetWhileAStartRereadsTheLevelsIsNotLost) {
+    Init();
+    LoadAndPlay();
+    // The host's set lands while the refresh of the next start reads the renderer's levels.
+    Script::Get().OnCall("Volume.GetAllVolumes", [] { EXPECT_EQ(Tarquen_SetVolumeChannels(50), -1); });
+    EXPECT_HR(S_OK, Session()->Deliver(MESessionStarted));
+    EXPECT_EQ(Session()->Volume->Sent, std::vector<std::vector<float>>({{0.5f, 0.5f}}));
+    EXPECT_EQ(Probe().ChannelVolumes(), TFloatArray({0.5f, 0.5f}));
+    EXPECT_EQ(Tarquen_GetSoundChannels(), 2u);
+}
+
 TEST_F(Engine, FileWithoutAudioKeepsNoChannels) {
     World::Get().Streams = {{MFMediaType_Video, true}};
     Init();
