@@ -128,6 +128,7 @@ TQ_DEFINE_GUID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00,
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
 #define ERROR_NO_MORE_FILES 18u
 #define ERROR_FILE_EXISTS 80u
+#define ERROR_TIMEOUT 1460u
 
 inline constexpr HRESULT HRESULT_FROM_WIN32(uint32_t x) {
     return static_cast<HRESULT>(x) <= 0 ? static_cast<HRESULT>(x)
@@ -177,6 +178,7 @@ TQ_PLATFORM_API UINT WINAPI SysStringByteLen(BSTR bstr);
 enum VARENUM : VARTYPE {
     VT_EMPTY = 0,
     VT_I4 = 3,
+    VT_R4 = 4,
     VT_R8 = 5,
     VT_BSTR = 8,
     VT_UNKNOWN = 13,
@@ -201,6 +203,7 @@ struct PROPVARIANT {
         ULONG ulVal;
         LONGLONG hVal;
         ULONGLONG uhVal;
+        float fltVal;
         double dblVal;
         BSTR bstrVal;
         LPWSTR pwszVal;
@@ -294,8 +297,9 @@ struct WIN32_FIND_DATAA {
 };
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
-// The name is a path (no wildcards are expanded); the first entry is the file itself.
+// '?' and '*' in the last component of the name match the entries of its folder.
 TQ_PLATFORM_API HANDLE WINAPI FindFirstFileA(LPCSTR name, WIN32_FIND_DATAA* data);
+TQ_PLATFORM_API BOOL WINAPI FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
 TQ_PLATFORM_API BOOL WINAPI FindClose(HANDLE find);
 
 #define GENERIC_READ 0x80000000u

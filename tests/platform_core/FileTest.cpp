@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,97 @@ TEST(FindFirstFile, NamesAreInTheProcessCodePage) {
     EXPECT_EQ(SizeOf(data), 3u);
     EXPECT_STREQ(data.cFileName, "\xD7\xDC.mp4");
     FindClose(find);
+}
+
+// Every entry a search hands out, as "name size" (a directory as "name/"), in order; the last
+// error after the search is in *error (ERROR_NO_MORE_FILES after a search that found something).
+std::vector<std::string> Found(const std::string& pattern, DWORD* error) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    SetLastError(0);
+    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        return found;
+    }
+    do {
+        const bool directory = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        found.push_back(std::string(data.cFileName) + (directory ? "/" : " " + std::to_string(SizeOf(data))));
+    } while (FindNextFileA(find, &data));
+    *error = GetLastError();
+    EXPECT_TRUE(FindClose(find));
+    return found;
+}
+
+TEST(FindFirstFile, WildcardsInTheLastComponentMatchCharacterByCharacter) {
+    coretest::TempDir dir;
+    // Each file holds its own name, so its size is the length of its UTF-8 name.
+    for (const char* name : {"c.mp4", "clap.mp4", "clip.mp4", "clip.MP4", "clip.mp4.bak", "a b.txt",
+                             "\xE6\x80\xBB.mp4",                  // 总.mp4
+                             "\xE6\x80\xBB\xE8\xA7\x88.mp4",     // 总览.mp4
+                             "\xE3\x80\x9C.txt"}) {               // 〜.txt (U+301C)
+        std::ofstream(dir.File(name)) << name;
+    }
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    using Names = std::vector<std::string>;
+    const struct {
+        UINT codePage;
+        std::string pattern;  // in the code page, below the test's folder
+        Names found;
+        DWORD error;
+    } cases[] = {
+        {28591, "clip.mp4", {"clip.mp4 8"}, ERROR_NO_MORE_FILES},  // no wildcard: that one entry
+        {28591, "cl?p.mp4", {"clap.mp4 8", "clip.mp4 8"}, ERROR_NO_MORE_FILES},
+        {28591, "c*.mp4", {"c.mp4 5", "clap.mp4 8", "clip.mp4 8"}, ERROR_NO_MORE_FILES},  // '*' takes none too
+        {28591, "*.MP4", {"clip.MP4 8"}, ERROR_NO_MORE_FILES},                             // case counts
+        {28591, "clip.mp4*", {"clip.mp4 8", "clip.mp4.bak 12"}, ERROR_NO_MORE_FILES},
+        {28591, "*p4", {"c.mp4 5", "clap.mp4 8", "clip.mp4 8", "?.mp4 7", "??.mp4 10"}, ERROR_NO_MORE_FILES},
+        {28591, "*l*p.*4", {"clap.mp4 8", "clip.MP4 8", "clip.mp4 8"}, ERROR_NO_MORE_FILES},
+        {28591, "? ?.*", {"a b.txt 7"}, ERROR_NO_MORE_FILES},
+        {28591, "s?b", {"sub/"}, ERROR_NO_MORE_FILES},
+        // A character the code page lacks is one '?' however many bytes it takes on disk.
+        {28591, "?.mp4", {"c.mp4 5", "?.mp4 7"}, ERROR_NO_MORE_FILES},
+        {28591, "??.mp4", {"??.mp4 10"}, ERROR_NO_MORE_FILES},
+        {28591, "???.mp4", {}, ERROR_FILE_NOT_FOUND},
+        // Double-byte characters are one character each, and the names come back in the code page.
+        {936, "?.mp4", {"c.mp4 5", "\xD7\xDC.mp4 7"}, ERROR_NO_MORE_FILES},
+        {936, "\xD7\xDC?.mp4", {"\xD7\xDC\xC0\xC0.mp4 10"}, ERROR_NO_MORE_FILES},
+        // Code page 932 reads its wave dash back as U+FF5E: the name is matched as the code page shows it.
+        {932, "\x81\x60*", {"\x81\x60.txt 7"}, ERROR_NO_MORE_FILES},
+        {65001, "\xE6\x80\xBB*", {"\xE6\x80\xBB.mp4 7", "\xE6\x80\xBB\xE8\xA7\x88.mp4 10"}, ERROR_NO_MORE_FILES},
+        {28591, "*", {"./", "../", "a b.txt 7", "c.mp4 5", "clap.mp4 8", "clip.MP4 8", "clip.mp4 8",
+                      "clip.mp4.bak 12", "sub/", "?.txt 7", "?.mp4 7", "??.mp4 10"}, ERROR_NO_MORE_FILES},
+        {28591, "x*", {}, ERROR_FILE_NOT_FOUND},
+        {28591, "no_folder/*.mp4", {}, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.codePage) + " " + c.pattern);
+        TqTestSetCodePage(c.codePage);
+        DWORD error = 0;
+        const Names found = Found(dir.File(c.pattern), &error);
+        TqTestSetCodePage(0);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(FindNextFile, RefusesWhatIsNoSearch) {
+    coretest::TempDir dir;
+    std::ofstream(dir.File("a.mp4")) << "a";
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(dir.File("*.mp4").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    SetLastError(0);
+    EXPECT_FALSE(FindNextFileA(find, nullptr));
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(FindClose(find));
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    for (HANDLE handle : {find, event, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+        SetLastError(0);
+        EXPECT_FALSE(FindNextFileA(handle, &data));
+        EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
+    }
+    CloseHandle(event);
 }
 
 TEST(CreateFile, CreatesTruncatesAndWritesEveryByte) {

@@ -148,6 +148,32 @@ TEST_F(ReportExportTest, ChineseLabelsUnderGbkAndAnUnknownCodeKeepsThem) {
     TqTestSetCodePage(0);
 }
 
+// Under ISO-8859-1 the Chinese name reaches the report as "??.mp4": the size still comes from the
+// file, found by the search those '?' make.
+TEST_F(ReportExportTest, AFileNamedOutsideTheCodePageGetsItsSize) {
+    char dir[] = "/tmp/tq-name-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string file = std::string(dir) + "/\xE6\x80\xBB\xE8\xA7\x88.mp4";  // 总览.mp4
+    {
+        std::ifstream in(FixturePath("h264_aac.mp4"), std::ios::binary);
+        std::ofstream out(file, std::ios::binary);
+        out << in.rdbuf();
+    }
+    struct stat st {};
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    ASSERT_GT(st.st_size, 1024);
+    TqTestSetCodePage(28591);
+    const std::u16string wide = Wide(dir) + u"/总览.mp4";
+    EXPECT_EQ(kTrue, t_.MediaLoad(0, wide.c_str(), 0));
+    THostSlots s;
+    EXPECT_EQ(kTrue, t_.GetMediaInfo(s.Get()));
+    TqTestSetCodePage(0);
+    EXPECT_EQ("FileName: ??.mp4", s.Text(1));
+    EXPECT_EQ("FileSize : " + SizeText(file), s.Text(12));
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
 std::vector<unsigned char> ReadAll(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

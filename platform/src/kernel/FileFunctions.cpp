@@ -1,4 +1,4 @@
-// File search (one path, no patterns), file creation and writing.
+// File search (a name, or wildcards in its last component), file creation and writing.
 #include "kernel/FileNames.h"
 #include "kernel/FileObject.h"
 #include "kernel/FindObject.h"
@@ -18,32 +18,6 @@ namespace {
 constexpr DWORD kOpenAlways = 4;
 constexpr DWORD kTruncateExisting = 5;
 constexpr DWORD kErrorAlreadyExists = 183;
-
-FILETIME FileTimeOf(const timespec& t) {
-    // 100-ns units since 1601-01-01.
-    const uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
-                           static_cast<uint64_t>(t.tv_nsec) / 100u;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
-std::string LastComponent(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
-}
-
-void FillFindData(const struct stat& st, const std::string& path, WIN32_FIND_DATAA* data) {
-    std::memset(data, 0, sizeof *data);
-    data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    data->ftCreationTime = FileTimeOf(st.st_mtim);  // the file system keeps no creation time we can rely on
-    data->ftLastAccessTime = FileTimeOf(st.st_atim);
-    data->ftLastWriteTime = FileTimeOf(st.st_mtim);
-    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    data->nFileSizeLow = static_cast<DWORD>(size);
-    const std::string name = tq::AnsiName(LastComponent(path));
-    std::strncpy(data->cFileName, name.c_str(), MAX_PATH - 1);
-}
 
 // open(2) flags for an access mask and a disposition; -1 for a disposition we do not know.
 int OpenFlags(DWORD access, DWORD disposition) {
@@ -67,21 +41,39 @@ HANDLE FailFile(DWORD error) {
 
 }  // namespace
 
-// Finds the file or directory `name` names (a path in the process code page; no patterns are
-// expanded) and fills `data`: attributes (FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL),
-// times, the 64-bit size split into nFileSizeHigh/Low, cFileName the last path component.
-// INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when absent (ERROR_PATH_NOT_FOUND when its
-// folder is). Any thread; the caller ends the search with FindClose.
+// Starts a search for `name` (a path in the process code page): '?' (one character) and '*' (any
+// run) in its last component match the entries of its folder, by their names in the process code
+// page, case-sensitive, in the order of their names; a name without wildcards finds that entry.
+// Fills `data` with the first entry (see FindObject::Next). INVALID_HANDLE_VALUE with
+// ERROR_FILE_NOT_FOUND when nothing is found (ERROR_PATH_NOT_FOUND when the folder is missing).
+// Any thread; the caller ends the search with FindClose.
 TQ_PLATFORM_API HANDLE WINAPI FindFirstFileA(LPCSTR name, WIN32_FIND_DATAA* data) {
     if (!name || !data) return FailFile(ERROR_INVALID_PARAMETER);
     if (!name[0]) return FailFile(ERROR_PATH_NOT_FOUND);
     return tq::CallGuarded<HANDLE>(INVALID_HANDLE_VALUE, [&] {
-        const std::string path = tq::FileSystemName(name);
-        struct stat st{};
-        if (stat(path.c_str(), &st) != 0) return FailFile(tq::ErrorOfFileCall(errno, path));
-        FillFindData(st, path, data);
-        return tq::HandleTable::Instance().Add(std::make_shared<tq::FindObject>());
+        std::shared_ptr<tq::FindObject> search;
+        const DWORD error = tq::FindObject::Search(tq::FileSystemName(name), &search);
+        if (error != ERROR_SUCCESS) return FailFile(error);
+        if (!search->Next(data)) return FailFile(ERROR_FILE_NOT_FOUND);
+        return tq::HandleTable::Instance().Add(std::move(search));
     });
+}
+
+// The next entry of a search of FindFirstFileA into `data`. FALSE with ERROR_NO_MORE_FILES after
+// the last one, ERROR_INVALID_HANDLE for a handle that is no search. Any thread.
+TQ_PLATFORM_API BOOL WINAPI FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data) {
+    auto search = tq::FindHandle<tq::FindObject>(find);
+    if (!search) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!data) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (search->Next(data)) return TRUE;
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
 }
 
 // Ends a search of FindFirstFileA. FALSE with ERROR_INVALID_HANDLE for anything else. Any thread.

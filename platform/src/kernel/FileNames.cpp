@@ -36,6 +36,10 @@ std::string AnsiName(const std::string& fileSystemName) {
     return ansi;
 }
 
+std::string CodePageView(const std::string& fileSystemName) {
+    return FileSystemName(AnsiName(fileSystemName).c_str());
+}
+
 DWORD ErrorOfFileCall(int error, const std::string& path) {
     switch (error) {
         case ENOENT: {
