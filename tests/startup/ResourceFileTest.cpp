@@ -43,8 +43,7 @@ std::vector<uint8_t> ExpectedAboutTemplate() {
     t.U16(9), t.Text(u"MS Shell Dlg");
     t.Control(0x50000003, 11, 17, 21, 20, 0xFFFF, kStatic), t.U16(0xFFFF), t.U16(20081), t.U16(0);
     t.Control(0x50020080, 40, 10, 106, 8, 0xFFFF, kStatic), t.Text(u"Tarquen - Version 0.1"), t.U16(0);
-    t.Control(0x50020000, 40, 34, 134, 8, 0xFFFF, kStatic), t.Text(u"Copyright (C) 2026 The Tarquen developers"),
-        t.U16(0);
+    t.Control(0x50020000, 40, 34, 134, 8, 0xFFFF, kStatic), t.Text(u"© 2026 The Tarquen developers"), t.U16(0);
     t.Control(0x50038001, 159, 7, 40, 14, 1, kButton), t.Text(u"OK"), t.U16(0);
     return t.Bytes();
 }

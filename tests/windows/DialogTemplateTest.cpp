@@ -1,14 +1,20 @@
-// The dialog template reader on hand-built templates. The reader is pure and not exported, so
-// its source is compiled into this test.
+// The dialog template reader on hand-built templates, and the static texts of templates laid out
+// by the dialog painter in the font the dialog box draws with. Neither is exported, so their
+// sources are compiled into this test.
 #include "platform/src/user/x11/DialogTemplate.cpp"
 
 #include "TemplateBytes.h"
+#include "XTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/src/user/x11/DialogPainter.cpp"  // after GoogleTest: Xlib's macros clash with it
+
 using tq::x11::DialogControl;
+using tq::x11::DialogPainter;
 using tq::x11::DialogTemplate;
 using tq::x11::ParseDialogTemplate;
+using tq::x11::StaticTextLayout;
 using namespace tqtest;
 
 namespace {
@@ -136,7 +142,65 @@ TEST(DialogTemplate, ReadsTheLibrarysAboutBoxAsCompiled) {
     }
     EXPECT_EQ(d.controls[0].title.ordinal, 20081);
     EXPECT_EQ(d.controls[1].title.text, u"Tarquen - Version 0.1");
+    EXPECT_EQ(d.controls[2].title.text, u"© 2026 The Tarquen developers");
     EXPECT_EQ(d.controls[3].title.text, u"OK");
+}
+
+// The words of a text laid out, joined again: what of the title the box shows.
+std::u16string Shown(const StaticTextLayout& layout) {
+    std::u16string out;
+    for (const std::u16string& line : layout.lines) out += (out.empty() ? u"" : u" ") + line;
+    return out;
+}
+
+TEST(DialogTemplate, EachStaticTextOfTheLibrarysAboutBoxFitsItsControl) {
+    TestDisplay x;
+    if (!x.get()) GTEST_SKIP() << "no X display";
+    std::vector<uint8_t> res = LibraryResources();
+    if (res.empty()) GTEST_SKIP() << "no compiled resources beside $TQ_LIBRARY";
+    DialogTemplate d = Parsed(FindInRes(res, 5, 20082));
+    DialogPainter painter(x.get(), d);
+    int texts = 0;
+    for (const DialogControl& control : d.controls) {
+        if (!control.IsClass(DialogControl::kStatic) || control.title.isOrdinal) continue;
+        SCOPED_TRACE(std::string(control.title.text.begin(), control.title.text.end()));
+        const StaticTextLayout layout = painter.LayOutStatic(control);
+        EXPECT_TRUE(layout.whole);
+        EXPECT_EQ(Shown(layout), control.title.text);
+        ++texts;
+    }
+    EXPECT_EQ(texts, 2);
+}
+
+TEST(DialogTemplate, ATextThatOverrunsItsControlIsToldApart) {
+    TestDisplay x;
+    if (!x.get()) GTEST_SKIP() << "no X display";
+    const std::u16string longNotice = u"Copyright (C) 2026 The Tarquen developers";
+    const struct {
+        std::u16string title;
+        int16_t cx, cy;
+        bool whole;
+        std::u16string shown;
+    } cases[] = {
+        {u"© 2026 The Tarquen developers", 134, 8, true, u"© 2026 The Tarquen developers"},
+        {longNotice, 134, 8, false, u"Copyright (C) 2026 The Tarquen"},  // its second line is cut
+        {longNotice, 134, 16, true, longNotice},                        // two lines have room
+        {u"A_word_wider_than_its_control", 40, 8, false, u"A_word_wider_than_its_control"},
+        {u"OK", 40, 4, false, u"OK"},  // a line taller than its control
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title.begin(), c.title.end()) + " in " + std::to_string(c.cx) + " x " +
+                     std::to_string(c.cy));
+        DialogFields fields = AboutLikeDialog();
+        fields.controls[2].title = c.title;
+        fields.controls[2].cx = c.cx;
+        fields.controls[2].cy = c.cy;
+        DialogTemplate d = Parsed(TemplateBytes(fields));
+        DialogPainter painter(x.get(), d);
+        const StaticTextLayout layout = painter.LayOutStatic(d.controls[2]);
+        EXPECT_EQ(layout.whole, c.whole);
+        EXPECT_EQ(Shown(layout), c.shown);
+    }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ inline DialogFields AboutLikeDialog(const std::u16string& title = u"About Tarque
     d.controls = {
         {0x50000003, 11, 17, 21, 20, 0xFFFF, 0x0082, u"", 20081},
         {0x50020080, 40, 10, 106, 8, 0xFFFF, 0x0082, u"Tarquen - Version 0.1"},
-        {0x50020000, 40, 34, 134, 8, 0xFFFF, 0x0082, u"Made by the Tarquen engineers"},
+        {0x50020000, 40, 34, 134, 8, 0xFFFF, 0x0082, u"© 2026 The Tarquen developers"},
         {0x50038001, 159, 7, 40, 14, 1, 0x0080, u"OK"},
     };
     return d;

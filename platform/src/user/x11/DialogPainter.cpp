@@ -1,4 +1,4 @@
-#include "user/x11/DialogPainter.h"
+#include "DialogPainter.h"  // beside this file: the painter is also compiled into a test
 
 namespace tq::x11 {
 
@@ -105,20 +105,30 @@ void DialogPainter::PaintLocked(Window window) {
     }
 }
 
-// Left-aligned text, wrapped at spaces to the control's width; lines below the control are cut
-// (the first line is always drawn).
 void DialogPainter::PaintStaticLocked(Window window, const DialogControl& control) {
-    const DWORD kNoPrefix = 0x80;  // SS_NOPREFIX
     if ((control.style & SS_TYPEMASK) != SS_LEFT || control.title.isOrdinal) return;
-    std::u16string text = control.style & kNoPrefix ? control.title.text : WithoutPrefixes(control.title.text);
-    PixelRect r = ToPixels(control.x, control.y, control.cx, control.cy);
-    int ascent = font_ ? font_->ascent : baseY_;
-    int top = r.y;
-    for (const std::u16string& line : Wrap(text, r.width)) {
-        if (top > r.y && top + baseY_ > r.y + r.height) break;
-        DrawTextLocked(window, line, r.x, top + ascent);
-        top += baseY_;
+    const StaticTextLayout layout = LayOutStatic(control);
+    int baseline = layout.box.y + (font_ ? font_->ascent : baseY_);
+    for (const std::u16string& line : layout.lines) {
+        DrawTextLocked(window, line, layout.box.x, baseline);
+        baseline += baseY_;
     }
+}
+
+StaticTextLayout DialogPainter::LayOutStatic(const DialogControl& control) const {
+    const DWORD kNoPrefix = 0x80;  // SS_NOPREFIX
+    StaticTextLayout layout;
+    layout.box = ToPixels(control.x, control.y, control.cx, control.cy);
+    const std::u16string text = control.style & kNoPrefix ? control.title.text : WithoutPrefixes(control.title.text);
+    int bottom = layout.box.y;
+    for (const std::u16string& line : Wrap(text, layout.box.width)) {
+        bottom += baseY_;
+        const bool below = bottom > layout.box.y + layout.box.height;
+        if (below || TextWidth(line) > layout.box.width) layout.whole = false;
+        if (below && !layout.lines.empty()) break;
+        layout.lines.push_back(line);
+    }
+    return layout;
 }
 
 std::vector<std::u16string> DialogPainter::Wrap(const std::u16string& text, int width) const {

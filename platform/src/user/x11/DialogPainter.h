@@ -3,7 +3,7 @@
 // All members are for the thread that runs the box, with the DisplayLock held.
 #pragma once
 
-#include "user/x11/DialogTemplate.h"
+#include "DialogTemplate.h"  // beside this file, for the test the painter is compiled into
 
 #include <X11/Xlib.h>
 
@@ -12,6 +12,14 @@ namespace tq::x11 {
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
+// A left-aligned static text as it is drawn: wrapped at spaces to the control's width, the lines
+// that would start below the control cut (the first line is always drawn).
+struct StaticTextLayout {
+    PixelRect box;  // the control
+    std::vector<std::u16string> lines;  // the lines drawn, from the top
+    bool whole = true;  // false when a line was cut or reaches past the control's edges
 };
 
 class DialogPainter {
@@ -33,6 +41,8 @@ public:
 
     // Paints the whole client area of window. DisplayLock held.
     void PaintLocked(Window window);
+    // The layout of a static control's text title, measured with the font: no request is sent.
+    StaticTextLayout LayOutStatic(const DialogControl& control) const;
 
 private:
     void LoadFont();
