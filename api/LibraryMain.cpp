@@ -1,6 +1,7 @@
 #include "LibraryMain.h"
 
 #include "Ole32Procs.h"
+#include "mediainfo/DecimalSeparator.h"
 #include "mediainfo/MessageTexts.h"
 
 #include <mfapi.h>
@@ -40,6 +41,8 @@ void LoadSequence(HINSTANCE instance) {
     StartPlatformFlagAndTimer();
     LoadOle32Procs();
     EnterComAndLoadLabels();
+    // The report's decimal separator is the loading thread's, whatever locale the host picks later.
+    TakeDecimalSeparator();
 }
 
 void UnloadSequence() {

@@ -32,8 +32,6 @@ std::string BoolToText(BOOL flag);
 std::string RatioText(UINT32 numerator, UINT32 denominator);
 // A finite non-negative number in the same form.
 std::string GeneralNumberText(double value);
-// The decimal separator of the current locale, "." when it gives none.
-std::string DecimalSeparator();
 
 // The text after the last '\' or ':' of an ANSI path; trail bytes of double-byte characters of
 // the code page are not separators. Forward slashes do not split.

@@ -1,9 +1,10 @@
 // The value forms of the report: ratios in the general number form, file sizes, flags.
 #include "MediaInfoReport.h"
 
+#include "DecimalSeparator.h"
+
 #include <windows.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,8 +15,8 @@ constexpr UINT64 kMiB = kKiB * 1024ull;
 constexpr UINT64 kGiB = kMiB * 1024ull;
 constexpr UINT64 kTiB = kGiB * 1024ull;
 
-// printf writes the locale's own point; the report uses DecimalSeparator() in its place, so the
-// two agree even where the locale's point is longer than one byte.
+// printf writes the current locale's point; the report puts the separator taken at load in its
+// place, whatever locale the host has chosen since and however many bytes either point has.
 std::string WithSeparator(const std::string& fixed) {
     size_t begin = 0;
     while (begin < fixed.size() && (fixed[begin] >= '0' && fixed[begin] <= '9')) ++begin;
@@ -82,12 +83,6 @@ std::string ScientificForm(const char digits[4], int exponent) {
 }
 
 }  // namespace
-
-std::string DecimalSeparator() {
-    const lconv* conv = std::localeconv();
-    if (!conv || !conv->decimal_point || !conv->decimal_point[0]) return ".";
-    return conv->decimal_point;
-}
 
 std::string GeneralNumberText(double value) {
     if (!(value > 0.0)) return "0";

@@ -1,9 +1,12 @@
 // The value forms of the report: ratios, file sizes, flags and the file name of a path.
 #include "MediaInfoTesting.h"
 
+#include "mediainfo/DecimalSeparator.h"
 #include "mediainfo/MediaInfoReport.h"
 
-#include <clocale>
+#include <CommaLocale.h>
+
+#include <locale.h>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -40,20 +43,34 @@ TEST(ValueFormsTest, ZeroDenominatorsAreWrittenWithoutDividing) {
     EXPECT_EQ("-NAN", RatioText(0, 0));
 }
 
-TEST(ValueFormsTest, TheLocalesDecimalSeparatorIsUsed) {
-    // A locale with a comma is not always installed; the C.UTF-8 one has a point.
-    const char* comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    if (!comma) comma = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-    if (!comma) {
-        std::setlocale(LC_NUMERIC, "C");
-        EXPECT_EQ(".", DecimalSeparator());
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+// The separator is the one taken from the thread's locale, not the current one: after the locale
+// has changed, the values keep it, whichever point printf would now write.
+TEST(ValueFormsTest, TheSeparatorTakenIsKeptWhateverTheLocaleBecomes) {
+    TCommaLocale made;
+    ASSERT_FALSE(made.Directory().empty()) << "localedef could not compile the test's comma locale";
+    setenv("LOCPATH", made.Directory().c_str(), 1);
+    locale_t comma = newlocale(LC_NUMERIC_MASK, TCommaLocale::kName, static_cast<locale_t>(0));
+    unsetenv("LOCPATH");
+    ASSERT_NE(comma, static_cast<locale_t>(0));
+    const struct {
+        locale_t taken, after;
+        const char *ratio, *scientific, *size;
+    } cases[] = {
+        {comma, LC_GLOBAL_LOCALE, "29,97", "1,235E05", "1,00 MB"},
+        {LC_GLOBAL_LOCALE, comma, "29.97", "1.235E05", "1.00 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        uselocale(c.taken);
+        TakeDecimalSeparator();
+        uselocale(c.after);
+        EXPECT_EQ(c.ratio, RatioText(30000, 1001));
+        EXPECT_EQ(c.scientific, RatioText(123456, 1));
+        EXPECT_EQ(c.size, FileSizeText(1048577));
     }
-    EXPECT_EQ(",", DecimalSeparator());
-    EXPECT_EQ("29,97", RatioText(30000, 1001));
-    EXPECT_EQ("1,235E05", RatioText(123456, 1));
-    EXPECT_EQ("1,00 MB", FileSizeText(1048577));
-    std::setlocale(LC_NUMERIC, "C");
+    uselocale(LC_GLOBAL_LOCALE);
+    TakeDecimalSeparator();
+    freelocale(comma);
 }
 
 struct TSizeCase {

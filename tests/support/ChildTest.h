@@ -21,10 +21,10 @@ struct TChildResult {
 TChildResult RunTestInChild(const std::string& testName, std::chrono::seconds timeout,
                             const std::vector<std::string>& env = {});
 
-// The child ran the named test and it passed.
-#define EXPECT_CHILD_PASSES(testName, timeout)                                                   \
+// The child ran the named test and it passed. The environment changes may follow the time-out.
+#define EXPECT_CHILD_PASSES(testName, timeout, ...)                                              \
     do {                                                                                          \
-        const TChildResult child_ = RunTestInChild(testName, timeout);                            \
+        const TChildResult child_ = RunTestInChild(testName, timeout, ##__VA_ARGS__);             \
         EXPECT_FALSE(child_.TimedOut) << child_.Output;                                           \
         EXPECT_EQ(child_.ExitCode, 0) << child_.Output;                                           \
         EXPECT_NE(child_.Output.find("[  PASSED  ] 1 test"), std::string::npos) << child_.Output; \
