@@ -12,6 +12,7 @@ bool IsKnownType(VARTYPE vt) {
     switch (vt) {
         case VT_EMPTY:
         case VT_I4:
+        case VT_R4:
         case VT_R8:
         case VT_BSTR:
         case VT_UNKNOWN:

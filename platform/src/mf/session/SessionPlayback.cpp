@@ -5,6 +5,17 @@
 
 #include <utility>
 
+namespace {
+
+// A request whose pipeline has not settled by then is answered with a failure, so that one that
+// can never settle (a device that delivers nothing, a sink that hangs) does not hold the queue.
+constexpr guint kSettleTimeoutMs = 10000;
+const HRESULT kSettleTimedOut = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+// How long a prerolled pipeline may wait for its first start on the audio sink's own clock.
+constexpr gint64 kCorkedClockSlackUs = 100000;
+
+}  // namespace
+
 SessionPlayback::SessionPlayback(std::shared_ptr<SessionShared> shared, std::shared_ptr<EventQueue> events)
     : shared_(std::move(shared)), events_(std::move(events)) {
     context_ = g_main_context_new();
@@ -13,7 +24,7 @@ SessionPlayback::SessionPlayback(std::shared_ptr<SessionShared> shared, std::sha
 }
 
 SessionPlayback::~SessionPlayback() {
-    // The quit runs after every request queued before it.
+    // The quit runs after the requests that could be carried out at once.
     GSource* quit = g_idle_source_new();
     g_source_set_callback(
         quit, [](gpointer self) -> gboolean {
@@ -53,32 +64,37 @@ void SessionPlayback::Post(Request request) {
 }
 
 gboolean SessionPlayback::DrainThunk(gpointer self) {
-    static_cast<SessionPlayback*>(self)->Drain();
+    auto* me = static_cast<SessionPlayback*>(self);
+    {
+        std::lock_guard<std::mutex> lock(me->requestsMutex_);
+        me->drainScheduled_ = false;
+    }
+    me->Drain();
     return G_SOURCE_REMOVE;
 }
 
 void SessionPlayback::Drain() {
-    for (;;) {
+    while (!inFlight_) {
         Request request;
         {
             std::lock_guard<std::mutex> lock(requestsMutex_);
-            if (requests_.empty()) {
-                drainScheduled_ = false;
-                return;
-            }
+            if (requests_.empty()) break;
             request = std::move(requests_.front());
             requests_.pop_front();
         }
         // A failure inside one request ends that request only; nothing unwinds into GLib.
         try {
-            Handle(request);
+            Begin(request);
         } catch (...) {
+            CancelDeadline();
+            inFlight_.reset();
             Queue(MEError, E_OUTOFMEMORY);
         }
     }
+    if (inFlight_ && inFlight_->command == Command::SetTopology) PlayEarlyWhenNextStarts();
 }
 
-void SessionPlayback::Handle(const Request& request) {
+void SessionPlayback::Begin(const Request& request) {
     switch (request.command) {
     case Command::SetTopology: OnSetTopology(request.topology.Get()); break;
     case Command::Start: OnStart(request.hasPosition, request.position); break;
@@ -113,12 +129,16 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
     shared_->SetPipeline(pipeline_->pipeline);
     shared_->SetClockState(MFCLOCK_STATE_STOPPED);
     phase_ = Phase::Prerolling;
-    transport_ = Transport::Stopped;
-    selectionApplied_ = false;
     float rate = 1.0f;
     shared_->Rate(nullptr, &rate);
-    seekOnStart_ = rate != 1.0f;
+    requested_ = Presentation{Transport::Stopped, rate != 1.0f};
+    playingEarly_ = false;
+    played_ = false;
+    selectionApplied_ = false;
     QueueWithTopology(MESessionTopologySet, S_OK, topology);
+    // The next request begins once the preroll is done; its events (topology ready, capabilities)
+    // are the preroll's own.
+    Await({Command::SetTopology});
     GstStateChangeReturn ret = gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
     if (ret == GST_STATE_CHANGE_NO_PREROLL) {
         // A live source does not preroll: it is ready once paused. FIXME: its caps are only
@@ -127,77 +147,67 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
     } else if (ret == GST_STATE_CHANGE_FAILURE) {
         phase_ = Phase::Failed;
         Queue(MEError, MF_E_TOPO_UNSUPPORTED);
+        Settle();
     }
 }
 
 void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
-    if (phase_ == Phase::Prerolling) {
-        pendingStart_ = true;
-        pendingHasPosition_ = hasPosition;
-        pendingPosition_ = position;
-        // A start from the beginning that needs no seek or second preroll lets the pipeline go on
-        // to PLAYING as soon as it has prerolled, instead of waiting for the bus round trip.
-        // The events still follow the preroll: they are queued once it is done.
-        if (!hasPosition && !seekOnStart_ && !pipeline_->source->IsLive() && pipeline_->audioIndex <= 0 &&
-            pipeline_->videoIndex <= 0)
-            gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
-        return;
-    }
     if (phase_ != Phase::Ready) {
         // Nothing to start: the topology failed or was cleared by an error.
         Queue(MESessionStarted, MF_E_INVALIDREQUEST);
         return;
     }
-    const bool seekable = pipeline_->source->IsSeekable() && !pipeline_->source->IsLive();
-    const bool resume = transport_ == Transport::Started || transport_ == Transport::Paused;
+    const bool resume = requested_.transport == Transport::Started || requested_.transport == Transport::Paused;
+    Operation start{Command::Start, MESessionStarted, GST_STATE_PLAYING};
     if (hasPosition) {
-        if (seekable) SeekTo(position);
+        start.seeking = Seekable() && SeekTo(position);
     } else if (!resume) {
         position = 0;
-        if (seekable && seekOnStart_) SeekTo(0);
+        if (requested_.rewind && Seekable()) start.seeking = SeekTo(0);
     } else {
         position = CurrentPosition();
     }
-    startTime_ = position;
-    awaitedState_ = GST_STATE_PLAYING;
-    awaitedEvent_ = MESessionStarted;
+    start.startTime = position;
+    requested_ = Presentation{Transport::Started, false};
+    if (!played_) FirstPlay();
     if (gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        awaitedEvent_ = MEUnknown;
         Queue(MESessionStarted, E_FAIL);
         return;
     }
-    CheckAwaited();
+    Await(start);
+}
+
+// pulsesink's clock runs on while its stream waits corked for its first start, so a pipeline held
+// after its preroll (a pause or stop before the first frame) would start that far behind its
+// clock: picture and sound would stand for as long as it was held. Such a pipeline plays on the
+// system clock, which the audio sink follows; one started at once keeps the audio clock.
+void SessionPlayback::FirstPlay() {
+    played_ = true;
+    if (g_get_monotonic_time() - prerolledAtUs_ <= kCorkedClockSlackUs || !GST_IS_PIPELINE(pipeline_->pipeline)) return;
+    GstClock* system = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline_->pipeline), system);
+    gst_object_unref(system);
 }
 
 void SessionPlayback::OnPause() {
-    pendingStart_ = false;
-    // A start held for the preroll may have sent the pipeline on towards PLAYING.
-    if (phase_ == Phase::Prerolling) gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
     if (phase_ != Phase::Ready) {
         Queue(MESessionPaused, S_OK);
         return;
     }
-    awaitedState_ = GST_STATE_PAUSED;
-    awaitedEvent_ = MESessionPaused;
+    requested_.transport = Transport::Paused;
     gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
-    CheckAwaited();
+    Await({Command::Pause, MESessionPaused, GST_STATE_PAUSED});
 }
 
 void SessionPlayback::OnStop() {
-    pendingStart_ = false;
-    // A start held for the preroll may have sent the pipeline on towards PLAYING.
-    if (phase_ == Phase::Prerolling) gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
     if (phase_ != Phase::Ready) {
         Queue(MESessionStopped, S_OK);
         return;
     }
-    transport_ = Transport::Stopped;
-    seekOnStart_ = true;
+    requested_ = Presentation{Transport::Stopped, true};
     shared_->SetClockState(MFCLOCK_STATE_STOPPED);
-    awaitedState_ = GST_STATE_PAUSED;
-    awaitedEvent_ = MESessionStopped;
     gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED);
-    CheckAwaited();
+    Await({Command::Stop, MESessionStopped, GST_STATE_PAUSED});
 }
 
 void SessionPlayback::OnClose() {
@@ -206,13 +216,84 @@ void SessionPlayback::OnClose() {
     Queue(MESessionClosed, S_OK);
 }
 
+// The new rate takes effect by a flushing seek where the presentation stands; a stopped one gets
+// it with its next start.
 void SessionPlayback::OnSetRate(BOOL thin, float rate) {
     shared_->SetRate(thin, rate);
-    if (phase_ == Phase::Ready && (transport_ == Transport::Started || transport_ == Transport::Paused))
-        SeekTo(CurrentPosition());
-    else
-        seekOnStart_ = true;
-    Queue(MESessionRateChanged, S_OK);
+    Operation change{Command::SetRate, MESessionRateChanged};
+    change.rate = rate;
+    const bool running = requested_.transport == Transport::Started || requested_.transport == Transport::Paused;
+    if (phase_ == Phase::Ready && running) {
+        change.state = requested_.transport == Transport::Started ? GST_STATE_PLAYING : GST_STATE_PAUSED;
+        change.seeking = Seekable() && SeekTo(CurrentPosition());
+    } else {
+        requested_.rewind = true;
+    }
+    Await(change);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The request in flight
+
+void SessionPlayback::Await(Operation operation) {
+    inFlight_ = std::move(operation);
+    inFlight_->deadline = g_timeout_source_new(kSettleTimeoutMs);
+    g_source_set_callback(inFlight_->deadline, &SessionPlayback::DeadlineThunk, this, nullptr);
+    g_source_attach(inFlight_->deadline, context_);
+    Settle();
+}
+
+void SessionPlayback::Settle() {
+    if (!inFlight_ || !IsSettled(*inFlight_)) return;
+    Complete(S_OK);
+}
+
+bool SessionPlayback::IsSettled(const Operation& operation) {
+    if (operation.command == Command::SetTopology) return phase_ != Phase::Prerolling;
+    if (operation.seeking) return false;
+    if (operation.state == GST_STATE_VOID_PENDING) return true;
+    if (!pipeline_) return true;
+    GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+    GstStateChangeReturn ret = gst_element_get_state(pipeline_->pipeline, &current, &pending, 0);
+    if (ret == GST_STATE_CHANGE_ASYNC || ret == GST_STATE_CHANGE_FAILURE) return false;
+    return current == operation.state && pending == GST_STATE_VOID_PENDING;
+}
+
+// Answers the request in flight with status and begins the next one.
+void SessionPlayback::Complete(HRESULT status) {
+    CancelDeadline();
+    Operation done = std::move(*inFlight_);
+    inFlight_.reset();
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    switch (done.event) {
+    case MESessionStarted:
+        if (SUCCEEDED(status)) shared_->SetClockState(MFCLOCK_STATE_RUNNING);
+        value.vt = VT_I8;
+        value.hVal = done.startTime;
+        break;
+    case MESessionPaused:
+        if (SUCCEEDED(status)) shared_->SetClockState(MFCLOCK_STATE_PAUSED);
+        break;
+    case MESessionRateChanged:
+        value.vt = VT_R4;
+        value.fltVal = done.rate;
+        break;
+    default: break;
+    }
+    if (done.event != MEUnknown) Queue(done.event, status, value.vt == VT_EMPTY ? nullptr : &value);
+    Drain();
+}
+
+gboolean SessionPlayback::DeadlineThunk(gpointer self) {
+    auto* me = static_cast<SessionPlayback*>(self);
+    try {
+        if (me->inFlight_ && me->inFlight_->command == Command::SetTopology) me->phase_ = Phase::Failed;
+        if (me->inFlight_) me->Complete(kSettleTimedOut);
+    } catch (...) {
+    }
+    // Complete destroyed this source already; removing it again is harmless.
+    return G_SOURCE_REMOVE;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,7 +314,7 @@ void SessionPlayback::OnBusMessage(GstMessage* message) {
     case GST_MESSAGE_EOS: OnEndOfStream(); break;
     case GST_MESSAGE_ERROR: OnError(message); break;
     case GST_MESSAGE_STATE_CHANGED:
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_->pipeline)) CheckAwaited();
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_->pipeline)) Settle();
         break;
     default: break;
     }
@@ -242,7 +323,8 @@ void SessionPlayback::OnBusMessage(GstMessage* message) {
 void SessionPlayback::OnAsyncDone() {
     shared_->SetSeekTarget(-1);
     if (phase_ != Phase::Prerolling) {
-        CheckAwaited();
+        if (inFlight_) inFlight_->seeking = false;
+        Settle();
         return;
     }
     // The chosen streams are normally picked before their data flows; one that playbin learnt
@@ -266,6 +348,7 @@ void SessionPlayback::OnAsyncDone() {
 
 void SessionPlayback::OnPrerolled() {
     phase_ = Phase::Ready;
+    prerolledAtUs_ = g_get_monotonic_time();
     SessionShared::Media media;
     media.audio = pipeline_->audio;
     media.video = pipeline_->video;
@@ -285,13 +368,27 @@ void SessionPlayback::OnPrerolled() {
         events_->QueueEventObject(changed.Get());
         lastCaps_ = caps;
     }
-    if (std::exchange(pendingStart_, false)) OnStart(pendingHasPosition_, pendingPosition_);
+    Settle();
+}
+
+void SessionPlayback::PlayEarlyWhenNextStarts() {
+    if (playingEarly_ || phase_ != Phase::Prerolling || requested_.rewind || pipeline_->source->IsLive() ||
+        pipeline_->audioIndex > 0 || pipeline_->videoIndex > 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(requestsMutex_);
+        if (requests_.empty() || requests_.front().command != Command::Start || requests_.front().hasPosition) return;
+    }
+    playingEarly_ = true;
+    played_ = true;
+    gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
 }
 
 void SessionPlayback::OnEndOfStream() {
-    if (phase_ != Phase::Ready || transport_ != Transport::Started) return;
-    transport_ = Transport::Ended;
-    seekOnStart_ = true;
+    // A start that the end overtook on the bus is answered first.
+    Settle();
+    if (phase_ != Phase::Ready || requested_.transport != Transport::Started || inFlight_) return;
+    requested_ = Presentation{Transport::Ended, true};
     Queue(MEEndOfPresentation, S_OK);
     Queue(MESessionEnded, S_OK);
 }
@@ -302,33 +399,9 @@ void SessionPlayback::OnError(GstMessage* message) {
     HRESULT status = ResultFromGstError(error);
     if (error) g_error_free(error);
     if (phase_ == Phase::Prerolling) phase_ = Phase::Failed;
-    awaitedEvent_ = MEUnknown;
     Queue(MEError, status);
-}
-
-void SessionPlayback::CheckAwaited() {
-    if (awaitedEvent_ == MEUnknown || !pipeline_) return;
-    GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
-    GstStateChangeReturn ret = gst_element_get_state(pipeline_->pipeline, &current, &pending, 0);
-    if (ret == GST_STATE_CHANGE_ASYNC || ret == GST_STATE_CHANGE_FAILURE) return;
-    if (current != awaitedState_ || pending != GST_STATE_VOID_PENDING) return;
-    MediaEventType event = std::exchange(awaitedEvent_, MEUnknown);
-    if (event == MESessionStarted) {
-        transport_ = Transport::Started;
-        seekOnStart_ = false;
-        shared_->SetClockState(MFCLOCK_STATE_RUNNING);
-        PROPVARIANT value;
-        PropVariantInit(&value);
-        value.vt = VT_I8;
-        value.hVal = startTime_;
-        Queue(MESessionStarted, S_OK, &value);
-    } else if (event == MESessionPaused) {
-        transport_ = Transport::Paused;
-        shared_->SetClockState(MFCLOCK_STATE_PAUSED);
-        Queue(MESessionPaused, S_OK);
-    } else {
-        Queue(event, S_OK);
-    }
+    // The request in flight will not settle now: it fails with the error.
+    if (inFlight_) Complete(status);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,11 +413,12 @@ void SessionPlayback::TearDown() {
         g_source_unref(busWatch_);
         busWatch_ = nullptr;
     }
+    CancelDeadline();
+    inFlight_.reset();
     shared_->SetMedia(false, {});
     shared_->SetPipeline(nullptr);
     shared_->SetClockState(MFCLOCK_STATE_INVALID);
-    awaitedEvent_ = MEUnknown;
-    pendingStart_ = false;
+    requested_ = Presentation{};
     if (!pipeline_) return;
     gst_element_set_state(pipeline_->pipeline, GST_STATE_NULL);
     for (ITqRenderer* r : {pipeline_->audio.Get(), pipeline_->video.Get()})
@@ -352,6 +426,13 @@ void SessionPlayback::TearDown() {
     pipeline_.reset();
     topology_ = nullptr;
     phase_ = Phase::Empty;
+}
+
+void SessionPlayback::CancelDeadline() {
+    if (!inFlight_ || !inFlight_->deadline) return;
+    g_source_destroy(inFlight_->deadline);
+    g_source_unref(inFlight_->deadline);
+    inFlight_->deadline = nullptr;
 }
 
 bool SessionPlayback::SeekTo(MFTIME position) {
@@ -370,9 +451,12 @@ bool SessionPlayback::SeekTo(MFTIME position) {
 
 MFTIME SessionPlayback::CurrentPosition() {
     gint64 position = 0;
-    if (!gst_element_query_position(pipeline_->pipeline, GST_FORMAT_TIME, &position) || position < 0) return 0;
-    return position / 100;
+    if (gst_element_query_position(pipeline_->pipeline, GST_FORMAT_TIME, &position) && position >= 0)
+        return position / 100;
+    return shared_->Position();
 }
+
+bool SessionPlayback::Seekable() const { return pipeline_->source->IsSeekable() && !pipeline_->source->IsLive(); }
 
 void SessionPlayback::Queue(MediaEventType type, HRESULT status, const PROPVARIANT* value) {
     events_->QueueEvent(type, GUID_NULL, status, value);

@@ -1,6 +1,11 @@
 // The session's command thread: it owns the pipeline and its bus. Public calls of the session
-// post a Request here; the thread carries them out in order and answers with events on the
-// session's event queue, in the framework's order.
+// post a Request here; the thread carries them out one after the other, each only once the one
+// before has settled (its state change or seek is done, or failed), and answers each with its own
+// event on the session's event queue, in request order.
+//
+// Two records stand apart, as in GStreamer's own player: the presentation the requests carried
+// out so far ask for (requested_: transport and whether the next start rewinds), which gives an
+// empty Start its meaning, and what the pipeline has confirmed, which is asked of GStreamer.
 //
 // Threads: Post and the destructor may be called from any thread but the command thread
 // itself; everything else runs on the command thread.
@@ -13,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class SessionPlayback {
@@ -28,7 +34,7 @@ public:
     };
 
     SessionPlayback(std::shared_ptr<SessionShared> shared, std::shared_ptr<EventQueue> events);
-    // Frees the pipeline and ends the thread (joined).
+    // Frees the pipeline and ends the thread (joined). Requests still queued are dropped.
     ~SessionPlayback();
 
     void Post(Request request);
@@ -37,17 +43,50 @@ private:
     enum class Phase { Empty, Prerolling, Ready, Failed, Closed };
     enum class Transport { Stopped, Started, Paused, Ended };
 
+    // What the requests carried out so far ask of the presentation.
+    struct Presentation {
+        Transport transport = Transport::Stopped;
+        // The next start without a position seeks to 0 (after Stop, the end, or a rate set while
+        // stopped).
+        bool rewind = false;
+    };
+
+    // The request in flight: what it waits for and the event it owes.
+    struct Operation {
+        Command command = Command::Start;
+        // The event owed once settled; MEUnknown for a topology, whose events are its own.
+        MediaEventType event = MEUnknown;
+        // The state the pipeline must settle in; VOID_PENDING waits for none.
+        GstState state = GST_STATE_VOID_PENDING;
+        // A flushing seek of this request has not prerolled yet.
+        bool seeking = false;
+        // The value of MESessionStarted (position) or MESessionRateChanged (rate).
+        MFTIME startTime = 0;
+        float rate = 1.0f;
+        GSource* deadline = nullptr;
+    };
+
     void Run();
     static gboolean DrainThunk(gpointer self);
+    // Begins queued requests while none is in flight.
     void Drain();
-    void Handle(const Request& request);
+    void Begin(const Request& request);
 
     void OnSetTopology(IMFTopology* topology);
     void OnStart(bool hasPosition, MFTIME position);
+    void FirstPlay();
     void OnPause();
     void OnStop();
     void OnClose();
     void OnSetRate(BOOL thin, float rate);
+
+    // The request begun is answered once the pipeline has settled as operation says.
+    void Await(Operation operation);
+    // Answers the request in flight when the pipeline has settled for it, then goes on.
+    void Settle();
+    bool IsSettled(const Operation& operation);
+    void Complete(HRESULT status);
+    static gboolean DeadlineThunk(gpointer self);
 
     static gboolean BusThunk(GstBus* bus, GstMessage* message, gpointer self);
     void OnBusMessage(GstMessage* message);
@@ -55,12 +94,17 @@ private:
     void OnPrerolled();
     void OnEndOfStream();
     void OnError(GstMessage* message);
-    // Answers the awaited transport request once the pipeline has settled in its state.
-    void CheckAwaited();
+    // The start without a position that follows a preroll in the queue may send the pipeline on to
+    // PLAYING as soon as it has prerolled, instead of after the bus round trip.
+    void PlayEarlyWhenNextStarts();
 
     void TearDown();
+    void CancelDeadline();
+    // A flushing seek at the session's rate; true when the pipeline took it.
     bool SeekTo(MFTIME position);
+    // The pipeline's position; the clock's last reading when the pipeline cannot answer.
     MFTIME CurrentPosition();
+    bool Seekable() const;
     void Queue(MediaEventType type, HRESULT status, const PROPVARIANT* value = nullptr);
     void QueueWithTopology(MediaEventType type, HRESULT status, IMFTopology* topology);
 
@@ -80,17 +124,14 @@ private:
     GSource* busWatch_ = nullptr;
     ComPtr<IMFTopology> topology_;
     Phase phase_ = Phase::Empty;
-    Transport transport_ = Transport::Stopped;
-    bool pendingStart_ = false;
-    bool pendingHasPosition_ = false;
-    MFTIME pendingPosition_ = 0;
+    Presentation requested_;
+    std::optional<Operation> inFlight_;
+    bool playingEarly_ = false;
+    // Whether the pipeline was sent to PLAYING since its topology was set, and when it prerolled.
+    bool played_ = false;
+    gint64 prerolledAtUs_ = 0;
     bool selectionApplied_ = false;
     DWORD lastCaps_ = MFSESSIONCAP_START | MFSESSIONCAP_PAUSE;
-    GstState awaitedState_ = GST_STATE_VOID_PENDING;
-    MediaEventType awaitedEvent_ = MEUnknown;
-    MFTIME startTime_ = 0;
-    // True when the next start must seek (after Stop, end, or a rate set while stopped).
-    bool seekOnStart_ = false;
 
     std::thread thread_;
 };
