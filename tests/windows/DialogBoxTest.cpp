@@ -9,6 +9,7 @@
 #include <tq_loader.h>
 #include <windows.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -255,19 +256,70 @@ TEST_F(DialogBoxes, WithoutOwnerTheBoxIsCentredOnTheScreen) {
     EXPECT_EQ(Result(), 1);
 }
 
-TEST_F(DialogBoxes, WithOwnerTheBoxIsCentredOverItAndNamesItAsOwner) {
-    Window owner = MakeWindow(x_.get(), 500, 400, true, 60, 80);
-    Start(AsHwnd(owner));
-    Window w = Shown();
-    ASSERT_NE(w, None);
-    Geometry g = RootGeometry(x_.get(), w);
-    EXPECT_NEAR(g.x + g.width / 2, 60 + 250, 1);
-    EXPECT_NEAR(g.y + g.height / 2, 80 + 200, 1);
-    Window transientFor = None;
-    EXPECT_TRUE(XGetTransientForHint(x_.get(), w, &transientFor));
-    EXPECT_EQ(transientFor, owner);
-    SendKey(x_.get(), XK_Return);
-    EXPECT_EQ(Result(), 1);
+// Sets (or, given no values, deletes) a 32-bit CARDINAL property of the root window, as a window
+// manager sets its work area; the destructor deletes it again.
+class RootCardinals {
+public:
+    RootCardinals(Display* x, const char* name, const std::vector<long>& values)
+        : x_(x), atom_(XInternAtom(x, name, False)) {
+        XDeleteProperty(x_, DefaultRootWindow(x_), atom_);
+        if (!values.empty())
+            XChangeProperty(x_, DefaultRootWindow(x_), atom_, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+        XSync(x_, False);
+    }
+    ~RootCardinals() {
+        XDeleteProperty(x_, DefaultRootWindow(x_), atom_);
+        XSync(x_, False);
+    }
+    RootCardinals(const RootCardinals&) = delete;
+    RootCardinals& operator=(const RootCardinals&) = delete;
+
+private:
+    Display* x_;
+    Atom atom_;
+};
+
+TEST_F(DialogBoxes, WithOrWithoutOwnerTheBoxIsCentredInTheWorkArea) {
+    const int screenW = DisplayWidth(x_.get(), DefaultScreen(x_.get()));
+    const int screenH = DisplayHeight(x_.get(), DefaultScreen(x_.get()));
+    // An owner at the left side of the screen, far from its centre.
+    Window owner = MakeWindow(x_.get(), 200, 150, true, 0, 300);
+    const std::vector<long> area = {300, 100, 600, 500};  // x, y, width, height: centre 600, 350
+    const struct {
+        const char* name;
+        bool owned;
+        std::vector<long> workArea;  // _NET_WORKAREA, none when empty
+        std::vector<long> desktop;   // _NET_CURRENT_DESKTOP, none when empty
+        int centreX, centreY;
+    } cases[] = {
+        {"owner, no work area: the screen", true, {}, {}, screenW / 2, screenH / 2},
+        {"owner and a work area", true, area, {}, 600, 350},
+        {"no owner and a work area", false, area, {}, 600, 350},
+        {"the current desktop's area", true, {0, 0, 1024, 768, 300, 100, 600, 500}, {1}, 600, 350},
+        {"a current desktop without an area: the first", true, area, {4}, 600, 350},
+        {"an area off the screen: the screen", true, {2000, 2000, 100, 100}, {}, screenW / 2, screenH / 2},
+        {"an area of too few values: the screen", true, {300, 100}, {}, screenW / 2, screenH / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootCardinals workArea(x_.get(), "_NET_WORKAREA", c.workArea);
+        RootCardinals desktop(x_.get(), "_NET_CURRENT_DESKTOP", c.desktop);
+        Start(c.owned ? AsHwnd(owner) : nullptr);
+        Window w = Shown();
+        ASSERT_NE(w, None);
+        Geometry g = RootGeometry(x_.get(), w);
+        EXPECT_NEAR(g.x + g.width / 2, c.centreX, 1);
+        EXPECT_NEAR(g.y + g.height / 2, c.centreY, 1);
+        Window transientFor = None;
+        EXPECT_EQ(XGetTransientForHint(x_.get(), w, &transientFor) != 0, c.owned);
+        if (c.owned) {
+            EXPECT_EQ(transientFor, owner);
+        }
+        SendKey(x_.get(), XK_Return);
+        EXPECT_EQ(Result(), 1);
+        EXPECT_TRUE(WaitUntilGone(x_.get(), w, kWaitMs));
+    }
     XDestroyWindow(x_.get(), owner);
     XSync(x_.get(), False);
 }

@@ -2,6 +2,7 @@
 #include "user/x11/DialogBox.h"
 
 #include "user/x11/WindowText.h"
+#include "user/x11/WorkArea.h"
 #include "user/x11/X11Access.h"
 #include "user/x11/X11Window.h"
 
@@ -145,26 +146,26 @@ void DialogBox::BlockOwnerLocked(Display* display) {
     });
 }
 
-// DS_CENTER: centred over the owner, or on the screen without one. Otherwise the template's
-// position, from the owner's origin or the screen's.
+// DS_CENTER: centred in the work area, owner or not, as the framework centres in the work area
+// of the owner's monitor. Otherwise the template's position, from the owner's origin or the
+// screen's.
 void DialogBox::PlaceLocked(Display* display, int& x, int& y) const {
     PixelRect size = painter_->BoxRect();
-    Screen* screen = DefaultScreenOfDisplay(display);
-    PixelRect area{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
-    XWindowAttributes attributes{};
-    Window child = None;
-    if (owner_ != None && XGetWindowAttributes(display, owner_, &attributes) &&
-        XTranslateCoordinates(display, owner_, DefaultRootWindow(display), 0, 0, &area.x, &area.y, &child)) {
-        if (dialog_.style & DS_CENTER) area.width = attributes.width, area.height = attributes.height;
-    }
     if (dialog_.style & DS_CENTER) {
-        x = area.x + (area.width - size.width) / 2;
-        y = area.y + (area.height - size.height) / 2;
+        const RECT area = WorkAreaLocked(display);
+        x = area.left + (area.right - area.left - size.width) / 2;
+        y = area.top + (area.bottom - area.top - size.height) / 2;
     } else {
+        int originX = 0, originY = 0;
+        Window child = None;
+        if (owner_ != None &&
+            !XTranslateCoordinates(display, owner_, DefaultRootWindow(display), 0, 0, &originX, &originY, &child))
+            originX = originY = 0;
         PixelRect at = painter_->ToPixels(dialog_.x, dialog_.y, 0, 0);
-        x = area.x + at.x;
-        y = area.y + at.y;
+        x = originX + at.x;
+        y = originY + at.y;
     }
+    Screen* screen = DefaultScreenOfDisplay(display);
     x = std::max(0, std::min(x, WidthOfScreen(screen) - size.width));
     y = std::max(0, std::min(y, HeightOfScreen(screen) - size.height));
 }
