@@ -54,6 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {80, 0, 560, 360}},
         PlacementCase{"non-linear stretch draws like stretch", 640, 480, 1, 1, {0, 0, 640, 360}, 4,
                       {0, 0, 640, 360}},
+        // Words of flags: 2 beside 1 changes nothing, 4 widens what 1 or 2 keep to the whole width.
+        PlacementCase{"picture and pixel: as picture", 720, 576, 64, 45, {0, 0, 640, 480}, 3, {0, 60, 640, 420}},
+        PlacementCase{"picture and non-linear: no pillarbox", 640, 480, 1, 1, {0, 0, 640, 360}, 5,
+                      {0, 0, 640, 360}},
+        PlacementCase{"picture and non-linear: the letterbox stays", 640, 360, 1, 1, {0, 0, 640, 480}, 5,
+                      {0, 60, 640, 420}},
+        PlacementCase{"pixel and non-linear: the grid's height, the whole width", 720, 576, 64, 45,
+                      {0, 0, 640, 480}, 6, {0, 0, 640, 480}},
+        PlacementCase{"pixel and non-linear in a tall destination: letterboxed by the grid", 720, 576, 64, 45,
+                      {0, 0, 400, 480}, 6, {0, 80, 400, 400}},
+        PlacementCase{"all three: as picture and non-linear", 720, 576, 64, 45, {0, 0, 640, 480}, 7,
+                      {0, 60, 640, 420}},
+        PlacementCase{"all three in a wide destination: whole width", 640, 480, 1, 1, {10, 20, 650, 380}, 7,
+                      {10, 20, 650, 380}},
         PlacementCase{"empty destination", 640, 480, 1, 1, {10, 10, 10, 200}, 1, {10, 10, 10, 10}},
         PlacementCase{"empty frame", 0, 0, 1, 1, {0, 0, 640, 360}, 1, {0, 0, 0, 0}},
         PlacementCase{"odd fit rounds, stays centred", 640, 480, 1, 1, {0, 0, 101, 50}, 1, {17, 0, 84, 50}}));
@@ -108,9 +122,9 @@ TEST(ClipPlacementTest, KeepsTheSourceThatLandsInsideTheWindow) {
     }
 }
 
-TEST(AspectModeTest, OnlyTheFourModesAreAccepted) {
-    for (DWORD mode : {0u, 1u, 2u, 4u}) EXPECT_TRUE(IsSupportedAspectMode(mode)) << mode;
-    for (DWORD mode : {3u, 5u, 7u, 8u, 0x80000000u}) EXPECT_FALSE(IsSupportedAspectMode(mode)) << mode;
+TEST(AspectModeTest, EveryWordOfTheThreeFlagsIsAccepted) {
+    for (DWORD mode = 0; mode <= MFVideoARMode_Mask; ++mode) EXPECT_TRUE(IsSupportedAspectMode(mode)) << mode;
+    for (DWORD mode : {8u, 9u, 0xFu, 0x80000000u, 0xFFFFFFFFu}) EXPECT_FALSE(IsSupportedAspectMode(mode)) << mode;
 }
 
 TEST(DibCopyTest, BottomRowFirstWithTheStrideDropped) {

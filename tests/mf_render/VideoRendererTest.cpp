@@ -109,6 +109,11 @@ void ExpectColumnsAre(const tqtest::Pixels& got, int x0, int x1, int y, uint32_t
         ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
 }
 
+void ExpectRowsAre(const tqtest::Pixels& got, int x, int y0, int y1, uint32_t colour, const char* what) {
+    for (int y = y0; y < y1; ++y)
+        ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
+}
+
 // The test's own window with a background colour the picture never has, and a video renderer
 // drawing into it.
 class VideoWindowTest : public testing::Test {
@@ -187,7 +192,8 @@ TEST_F(VideoWindowTest, StretchFillsTheWindow) {
     EXPECT_HR(S_OK, control_->SetAspectRatioMode(MFVideoARMode_PreservePicture));
     got = Grab();
     ExpectColumnsAre(got, 0, 80, 180, 0x000000, "left bar");
-    for (DWORD bad : {3u, 5u, 8u, 0xFFFFFFFFu}) EXPECT_HR(E_INVALIDARG, control_->SetAspectRatioMode(bad));
+    // Flags outside the framework's mask are refused and the mode stays.
+    for (DWORD bad : {8u, 9u, 0x80000001u, 0xFFFFFFFFu}) EXPECT_HR(E_INVALIDARG, control_->SetAspectRatioMode(bad));
     DWORD mode = 0;
     EXPECT_HR(S_OK, control_->GetAspectRatioMode(&mode));
     EXPECT_EQ(1u, mode);
@@ -206,22 +212,55 @@ TEST_F(VideoWindowTest, EachModePlacesWideSampledPixelsItsOwnWay) {
     EXPECT_EQ(320, video.cx);
     EXPECT_EQ(4, aspect.cx);
     EXPECT_EQ(3, aspect.cy);
+    // The mode is a word of flags: 1 keeps the picture's 4:3, 2 alone the grid's 2:3, 2 beside 1
+    // changes nothing, 4 widens what 1 or 2 keep to the whole width (the letterbox stays).
+    const RECT wide{0, 0, 640, 360};   // the whole window, wider than 4:3
+    const RECT tall{160, 0, 480, 360};  // 320 x 360, taller than 4:3
     struct Case {
         DWORD mode;
-        int left, right;  // the picture's columns in the 640 x 360 window
-    } cases[] = {{MFVideoARMode_PreservePicture, 80, 560},
-                 {MFVideoARMode_PreservePixel, 200, 440},
-                 {MFVideoARMode_None, 0, 640},
-                 {MFVideoARMode_NonLinearStretch, 0, 640}};
+        RECT destination, picture;
+    } cases[] = {
+        {MFVideoARMode_PreservePicture, wide, {80, 0, 560, 360}},
+        {MFVideoARMode_PreservePixel, wide, {200, 0, 440, 360}},
+        {MFVideoARMode_None, wide, wide},
+        {MFVideoARMode_NonLinearStretch, wide, wide},
+        {3, wide, {80, 0, 560, 360}},
+        {5, wide, wide},
+        {6, wide, wide},
+        {7, wide, wide},
+        {MFVideoARMode_PreservePicture, tall, {160, 60, 480, 300}},
+        {MFVideoARMode_PreservePixel, tall, {200, 0, 440, 360}},
+        {MFVideoARMode_None, tall, tall},
+        {MFVideoARMode_NonLinearStretch, tall, tall},
+        {3, tall, {160, 60, 480, 300}},
+        {5, tall, {160, 60, 480, 300}},
+        {6, tall, tall},
+        {7, tall, {160, 60, 480, 300}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        const RECT& d = c.destination;
+        const RECT& p = c.picture;
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " in " + std::to_string(d.right - d.left) + " x " +
+                     std::to_string(d.bottom - d.top));
         Clear();
+        EXPECT_HR(S_OK, control_->SetVideoPosition(nullptr, &d));
         EXPECT_HR(S_OK, control_->SetAspectRatioMode(c.mode));
+        DWORD mode = 99;
+        EXPECT_HR(S_OK, control_->GetAspectRatioMode(&mode));
+        EXPECT_EQ(c.mode, mode);
         tqtest::Pixels got = Grab();
-        ExpectColumnsAre(got, 0, c.left, 180, 0x000000, "left bar");
-        ExpectColumnsAre(got, c.right, 640, 180, 0x000000, "right bar");
-        EXPECT_TRUE(Near(ref_.At(2, 240), got.At(c.left + 1, 180))) << Hex(got.At(c.left + 1, 180));
-        EXPECT_TRUE(Near(ref_.At(637, 240), got.At(c.right - 2, 180))) << Hex(got.At(c.right - 2, 180));
+        const int midX = (p.left + p.right) / 2, midY = (p.top + p.bottom) / 2;
+        ExpectColumnsAre(got, d.left, p.left, midY, 0x000000, "left bar");
+        ExpectColumnsAre(got, p.right, d.right, midY, 0x000000, "right bar");
+        ExpectRowsAre(got, midX, d.top, p.top, 0x000000, "top bar");
+        ExpectRowsAre(got, midX, p.bottom, d.bottom, 0x000000, "bottom bar");
+        EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 0, d.left, 360)) << "drawn left of the destination";
+        EXPECT_FALSE(got.AnyDiffers(kBackground, d.right, 0, 640 - d.right, 360)) << "drawn right of it";
+        // The picture's first and last columns and rows show the frame's own.
+        EXPECT_TRUE(Near(ref_.At(2, 240), got.At(p.left + 1, midY))) << Hex(got.At(p.left + 1, midY));
+        EXPECT_TRUE(Near(ref_.At(637, 240), got.At(p.right - 2, midY))) << Hex(got.At(p.right - 2, midY));
+        for (int y : {p.top + 1, p.bottom - 2})
+            EXPECT_TRUE(Near(ref_.At(320, 240), got.At(midX, y))) << y << ": " << Hex(got.At(midX, y));
     }
     EXPECT_NO_GST_ERRORS(watch_);
 }

@@ -51,14 +51,17 @@ RECT PicturePlacement(const PixelRect& source, int parN, int parD, const RECT& d
     if (source.width <= 0 || source.height <= 0) return empty;
     if (destination.right <= destination.left || destination.bottom <= destination.top) return empty;
     if (parN <= 0 || parD <= 0) parN = parD = 1;
-    switch (mode) {
-    case MFVideoARMode_PreservePicture:
-        return FitCentred(destination, int64_t{source.width} * parN, int64_t{source.height} * parD);
-    case MFVideoARMode_PreservePixel:
-        return FitCentred(destination, source.width, source.height);
-    default:
-        return destination;
+    RECT picture = destination;
+    if (mode & MFVideoARMode_PreservePicture) {
+        picture = FitCentred(destination, int64_t{source.width} * parN, int64_t{source.height} * parD);
+    } else if (mode & MFVideoARMode_PreservePixel) {
+        picture = FitCentred(destination, source.width, source.height);
     }
+    if (mode & MFVideoARMode_NonLinearStretch) {
+        picture.left = destination.left;
+        picture.right = destination.right;
+    }
+    return picture;
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
@@ -84,9 +87,6 @@ VisiblePart ClipPlacement(const PixelRect& source, const RECT& picture, const RE
     return part;
 }
 
-bool IsSupportedAspectMode(DWORD mode) {
-    return mode == MFVideoARMode_None || mode == MFVideoARMode_PreservePicture ||
-           mode == MFVideoARMode_PreservePixel || mode == MFVideoARMode_NonLinearStretch;
-}
+bool IsSupportedAspectMode(DWORD mode) { return (mode & ~DWORD{MFVideoARMode_Mask}) == 0; }
 
 }  // namespace tq::render

@@ -26,13 +26,17 @@ struct PixelRect {
 PixelRect SourcePixels(const FrameGeometry& frame, const MFVideoNormalizedRect* source);
 
 // The rectangle (client coordinates) the picture covers inside `destination` for an
-// aspect-ratio mode:
-//   0 (none) and 4 (non-linear stretch): the whole destination; we have no non-linear scaler,
-//     so mode 4 stretches like mode 0.
+// aspect-ratio mode, a word of the framework's flags 1, 2 and 4, each flag with one meaning:
 //   1 (preserve picture): the source's display aspect ratio (size x pixel aspect ratio), centred,
 //     letterboxed or pillarboxed.
-//   2 (preserve pixel): the source's stored pixel grid proportions (size only, no pixel aspect
-//     correction), centred.
+//   2 (preserve pixel): alone, the source's stored pixel grid proportions (size only, no pixel
+//     aspect correction), centred. Beside 1 it is the framework's correction for a display whose
+//     pixels are not square; X pixels count as square, so 3 draws as 1, as the framework's own
+//     renderer, which ignores the flag.
+//   4 (non-linear stretch): the picture that 1 or 2 keep is widened to the whole width of the
+//     destination instead of being pillarboxed; it is still letterboxed, the stretch being
+//     horizontal only. We have no non-linear scaler: the widening is a linear stretch.
+//   No flag that keeps an aspect (0, 4): the whole destination.
 // An empty source or destination gives an empty rectangle. Any thread.
 RECT PicturePlacement(const PixelRect& source, int parN, int parD, const RECT& destination, DWORD mode);
 
@@ -49,7 +53,8 @@ VisiblePart ClipPlacement(const PixelRect& source, const RECT& picture, const RE
 RECT Intersect(const RECT& a, const RECT& b);
 inline bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// True for the aspect-ratio modes the renderer accepts (0, 1, 2, 4).
+// True for the aspect-ratio modes the renderer accepts: every word of the flags within
+// MFVideoARMode_Mask (0 to 7).
 bool IsSupportedAspectMode(DWORD mode);
 
 }  // namespace tq::render
