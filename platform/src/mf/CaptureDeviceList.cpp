@@ -50,6 +50,10 @@ CaptureDeviceList::CaptureDeviceList(bool video) {
     if (!EnsureGStreamer()) return;
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, video ? "Video/Source" : "Audio/Source", nullptr);
+    // Started for the scan rather than asked to probe: the audio server provider's probe connects
+    // a client that it never frees (about 86 KB a scan), while its start and stop release theirs.
+    // A provider without a start of its own is probed once by the monitor's start.
+    const bool started = gst_device_monitor_start(monitor);
     GList* list = gst_device_monitor_get_devices(monitor);
     for (GList* l = list; l; l = l->next) {
         auto* device = static_cast<GstDevice*>(l->data);
@@ -62,6 +66,7 @@ CaptureDeviceList::CaptureDeviceList(bool video) {
         devices_.push_back(std::move(entry));
     }
     g_list_free_full(list, gst_object_unref);
+    if (started) gst_device_monitor_stop(monitor);
     gst_object_unref(monitor);
     std::stable_partition(devices_.begin(), devices_.end(),
                           [](const CaptureDevice& d) { return IsVirtual(d.device); });
