@@ -38,7 +38,7 @@ void DisplayConnection::Open() {
     XInitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
-    InstallErrorHandler();
+    RouteErrorsToTraps(display);
     g_previousIoHandler = XSetIOErrorHandler(OnIoError);
     XSetIOErrorExitHandler(display, OnIoErrorExit, nullptr);
     display_.store(display);

@@ -11,9 +11,9 @@
 
 namespace tq::x11 {
 
-// The platform's connection, opened on first use from $DISPLAY (after XInitThreads), with the
-// platform's X error handlers installed. nullptr when no display can be opened or once the
-// connection was lost. Any thread; the platform owns the connection (never close it).
+// The platform's connection, opened on first use from $DISPLAY (after XInitThreads), its X errors
+// going to the traps below and its loss to the platform's IO error handler. nullptr when no display
+// can be opened or once the connection was lost. Any thread; the platform owns the connection (never close it).
 Display* SharedDisplay();
 
 // RAII: serialises all Xlib use of SharedDisplay() across threads. Recursive on one thread.

@@ -5,9 +5,10 @@
 
 namespace tq::x11 {
 
-// Installs the process-wide X error handler (once). Errors on our connection are recorded by
-// the trap armed on the thread that reads them; every other error is ignored rather than ending
-// the process as Xlib's default handler would.
-void InstallErrorHandler();
+// Routes every X error of the platform's connection to the trap armed on the thread that reads
+// it, and drops the errors no trap waits for. The hook belongs to that connection alone: the
+// process's X error handler stays the host's, before and after, and never sees our errors.
+// Call once, right after opening the connection, before any other thread uses it.
+void RouteErrorsToTraps(Display* display);
 
 }  // namespace tq::x11
