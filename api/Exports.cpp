@@ -43,6 +43,7 @@ TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
     return RunGuarded(kFalse, [&] {
         MfPlayer = new TMfPlayer(ToWindow(ownerWindow));
         OwnerWindow = ToWindow(ownerWindow);
+        KeepLibraryLoaded();
         return kTrue;
     });
 }

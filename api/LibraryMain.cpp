@@ -6,6 +6,8 @@
 
 #include <mfapi.h>
 
+#include <dlfcn.h>
+
 bool IsWinNT = false;
 UINT_PTR TrimTimerId = 0;
 volatile bool TrimBusy = false;
@@ -75,3 +77,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 HINSTANCE LibraryInstance() { return Instance; }
+
+void KeepLibraryLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&KeepLibraryLoaded), &info) == 0 || info.dli_fname == nullptr) return;
+    // Reopening the loaded object with RTLD_NODELETE marks it; the handle is not needed after that.
+    if (void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(self);
+}

@@ -15,6 +15,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 // The library's own module handle, set at process attach.
 HINSTANCE LibraryInstance();
 
+// Keeps the library loaded until the process ends, the unload sequence then running at exit: once
+// a player exists, the framework's threads call back into it at any time, also after the host
+// unloads it with the player left behind. Any thread.
+void KeepLibraryLoaded();
+
 // Process-wide values written during load and only read afterwards.
 extern bool IsWinNT;            // the platform id is VER_PLATFORM_WIN32_NT
 extern UINT_PTR TrimTimerId;    // what SetTimer gave for the trimming timer; 0 if it failed
