@@ -8,6 +8,8 @@
 
 #include "api/Ole32Procs.h"
 
+#include <utility>
+
 namespace {
 
 // Gives up every activation object of an enumeration and frees the array. shutdown: also shut
@@ -71,6 +73,8 @@ HRESULT ActivateEachVideoDevice(TCaptureDevices& d, ComPtr<IMFMediaSource>& sour
 }  // namespace
 
 HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback callback) {
+    // The callback may free the player (Tarquen_Free): it lives on until the enumeration has ended.
+    const ComPtr<TMfPlayer> alive(this);
     TCaptureDevices& d = FCaptureDevices;
     ClearCaptureDevices(d);
     ComPtr<IMFAttributes> attributes;
@@ -78,8 +82,12 @@ HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback ca
     if (SUCCEEDED(hr)) hr = SetSourceType(attributes.Get(), kind);
     if (SUCCEEDED(hr)) hr = MFEnumDeviceSources(attributes.Get(), &d.Activations, &d.DeviceCount);
     if (FAILED(hr)) d.DeviceCount = 0;
-    if (SUCCEEDED(hr) && d.DeviceCount > 0 && d.Activations) {
-        IMFActivate* first = d.Activations[0];
+    // The array leaves the record before the host is called: a call from the callback (another
+    // enumeration, a capture open) fills the record's slot with an array of its own.
+    IMFActivate** activations = std::exchange(d.Activations, nullptr);
+    const UINT32 count = d.DeviceCount;
+    if (SUCCEEDED(hr) && count > 0 && activations) {
+        IMFActivate* first = activations[0];
         if (kind == 0) {
             ReadDeviceText(first, MF_DEVSOURCE_ATTRIBUTE_FRIENDLY_NAME, d.AudioFriendlyName);
         } else if (kind == 1) {
@@ -89,7 +97,7 @@ HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback ca
         if (callback) callback(kind, NullWhenEmpty(d.AudioFriendlyName), NullWhenEmpty(d.VideoFriendlyName), this);
     }
     // The array is not used after the enumeration, also when it reported no device.
-    ReleaseActivations(d.Activations, d.DeviceCount, false);
+    ReleaseActivations(activations, count, false);
     return hr;
 }
 
