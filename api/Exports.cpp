@@ -176,8 +176,10 @@ TARQUEN_EXPORT int32_t Tarquen_SetVideoWindow(TARQUEN_HWND window, int32_t prese
     return ActOnPlayer([&](TMfPlayer& p) { p.SetWindowSizePreset(ToWindow(window), preset); });
 }
 
-// Fills the host's 14 report slots; the host owns and frees the texts. Host thread.
+// Fills the host's 14 report slots; the host owns and frees the texts. Without slots nothing is
+// written. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_GetMediaInfo(TARQUEN_BSTR* slots) {
+    if (!slots) return kTrue;
     return ActOnPlayer([&](TMfPlayer& p) { p.GetMediaInfo(slots); });
 }
 
