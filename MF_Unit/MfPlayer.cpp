@@ -71,7 +71,7 @@ void TMfPlayer::Teardown() {
     Exchange(FSession, {});
     FSource.Reset();
     Exchange(FVideoDisplay, {});
-    FClock.Reset();
+    Exchange(FClock, {});
     Exchange(FAudioVolume, {});
     Exchange(FRateControl, {});
     Exchange(FRateSupport, {});
@@ -106,6 +106,11 @@ ComPtr<IMFRateControl> TMfPlayer::RateControl() const {
 ComPtr<IMFMediaSession> TMfPlayer::Session() const {
     std::lock_guard<std::mutex> guard(FServiceLock);
     return FSession;
+}
+
+ComPtr<IMFPresentationClock> TMfPlayer::Clock() const {
+    std::lock_guard<std::mutex> guard(FServiceLock);
+    return FClock;
 }
 
 TFloatArray TMfPlayer::ChannelVolumes() const {

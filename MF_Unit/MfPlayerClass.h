@@ -2,8 +2,11 @@
 // and the state code mirrored into the owner window's caption.
 //
 // Threads: the host's thread runs every operation but Invoke and the handlers, which run on the
-// platform's work-queue thread. FState is one byte written whole (last writer wins). The service
-// fields and the channel levels are replaced on the work-queue thread while the host uses them, so
+// platform's work-queue thread, and the readers of single values (GetState, GetPosition,
+// Duration, ChannelCount, the rates, GetTimeText), which any thread may call at any time. The host's
+// calls are serialised by the host-call lock (HostCallLock.h), which an open lets go of while its
+// source is resolved. FState is one byte written whole (last writer wins). The service
+// fields, the clock and the channel levels are replaced while other threads use them, so
 // they are guarded by FServiceLock: a reader takes a counted copy under the lock and uses it
 // outside, a writer swaps the new reference in under the lock and lets the old one go outside it.
 // FRefCount changes only by interlocked operations. An open in progress holds back the Play of
@@ -149,14 +152,16 @@ private:
     void HandleEvent(MediaEventType type, IMFMediaEvent* event);
     HRESULT HandleClosedEvent(IMFMediaEvent* event);
 
-    // The open in progress: Play from the topology-set event waits for its end.
-    void BeginOpen();
-    void EndOpen() noexcept;
+    // The open in progress: Play from the topology-set event waits for its end. Each open has a
+    // ticket; only the latest open's end lets a held-back Play run.
+    UINT64 BeginOpen();
+    void EndOpen(UINT64 ticket) noexcept;
     // Ends the open begun before it on every way out, an internal failure included, so that a
     // held-back Play runs.
     struct TOpenScope {
         TMfPlayer* Player;
-        ~TOpenScope() { Player->EndOpen(); }
+        UINT64 Ticket;
+        ~TOpenScope() { Player->EndOpen(Ticket); }
     };
     bool DeferPlayWhileOpening();
 
@@ -166,15 +171,17 @@ private:
     ComPtr<IMFRateSupport> RateSupport() const;
     ComPtr<IMFRateControl> RateControl() const;
     ComPtr<IMFMediaSession> Session() const;
+    ComPtr<IMFPresentationClock> Clock() const;
     template <class T>
     ComPtr<T> Exchange(ComPtr<T>& field, ComPtr<T> value);
     TFloatArray ChannelVolumes() const;
 
-    // Host thread only, or written before the session delivers events for them.
+    // Written on the host's thread, or before the session delivers events for them; the atomic
+    // ones are read by other threads too.
     std::atomic<BOOL> FMediaLoaded{FALSE};
     std::string FFileName;
     std::atomic<UINT32> FSessionCaps{0};
-    UINT64 FDuration = 0;
+    std::atomic<UINT64> FDuration{0};
     std::atomic<HWND> FVideoWindow{nullptr};
     const HWND FOwnerWindow;
     std::atomic<HANDLE> FCloseEvent{nullptr};
@@ -189,9 +196,10 @@ private:
     LONG FRefCount = 1;
 
     // Guarded by FServiceLock: the session (read by Invoke on the work-queue thread), the
-    // services, the channel levels.
+    // services, the clock (read by GetPosition on any thread), the channel levels.
     mutable std::mutex FServiceLock;
     ComPtr<IMFMediaSession> FSession;
+    ComPtr<IMFPresentationClock> FClock;
     ComPtr<IMFVideoDisplayControl> FVideoDisplay;
     ComPtr<IMFRateSupport> FRateSupport;
     ComPtr<IMFRateControl> FRateControl;
@@ -200,12 +208,12 @@ private:
 
     // Guarded by FOpenGate.
     std::mutex FOpenGate;
+    UINT64 FOpenTicket = 0;  // the latest open's
     bool FOpening = false;
     bool FPlayPending = false;
 
     // Host thread only.
     ComPtr<IMFMediaSource> FSource;
-    ComPtr<IMFPresentationClock> FClock;
     TStreamContentsArray FStreams;
 };
 

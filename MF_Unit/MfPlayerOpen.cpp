@@ -1,5 +1,11 @@
 // Loading: the play mode chooses what to open; a file gets a fresh session, a source from the
 // resolver and a playback topology.
+//
+// The resolution of the source may take the resolver's whole bound (a damaged file, a server that
+// does not answer) and touches no field of the player, so the host's other calls go on meanwhile.
+// One of them may overtake the open: a newer open, a close or a free lets go of the session this
+// open made. The open then ends at once, leaving everything to the call that overtook it.
+#include "HostCallLock.h"
 #include "MfPlayerClass.h"
 
 #include "../text/TextConvert.h"
@@ -24,8 +30,7 @@ BOOL TMfPlayer::MediaLoad(HWND videoWindow, LPCWSTR fileName) {
 }
 
 HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
-    BeginOpen();
-    TOpenScope scope{this};
+    TOpenScope scope{this, BeginOpen()};
     Reset();
     FVideoWindow = videoWindow;
     FFileName = WideToAnsi(fileName ? std::u16string(fileName) : std::u16string());
@@ -36,18 +41,24 @@ HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
     if (SUCCEEDED(hr)) {
         session = Session();
         hr = CreateMediaSource(fileName);
+        if (Session().Get() != session.Get()) return hr;  // overtaken while the source resolved
     }
     if (SUCCEEDED(hr)) hr = FSource->CreatePresentationDescriptor(descriptor.ReleaseAndGetAddressOf());
     ComPtr<IMFTopology> topology;
     if (SUCCEEDED(hr)) hr = CreatePlaybackTopology(FSource.Get(), descriptor.Get(), videoWindow, topology);
     if (SUCCEEDED(hr)) hr = session->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, topology.Get());
-    if (SUCCEEDED(hr)) hr = descriptor->GetUINT64(MF_PD_DURATION, &FDuration);
+    if (SUCCEEDED(hr)) {
+        UINT64 duration = 0;
+        hr = descriptor->GetUINT64(MF_PD_DURATION, &duration);
+        if (SUCCEEDED(hr)) FDuration = duration;
+    }
     if (SUCCEEDED(hr)) {
         ComPtr<IMFClock> clock;
         hr = session->GetClock(clock.ReleaseAndGetAddressOf());
         if (SUCCEEDED(hr)) {
-            FClock.Reset();
-            clock.As(IID_IMFPresentationClock, &FClock);
+            ComPtr<IMFPresentationClock> presentationClock;
+            clock.As(IID_IMFPresentationClock, &presentationClock);
+            Exchange(FClock, presentationClock);
         }
     }
     if (SUCCEEDED(hr)) {
@@ -63,6 +74,8 @@ HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
     return hr;
 }
 
+// MF_E_SHUTDOWN when the open was overtaken while the source was resolved; the source is then
+// shut down and not stored.
 HRESULT TMfPlayer::CreateMediaSource(LPCWSTR url) {
     FSource.Reset();
     ComPtr<IMFSourceResolver> resolver;
@@ -70,23 +83,36 @@ HRESULT TMfPlayer::CreateMediaSource(LPCWSTR url) {
     if (FAILED(hr)) return hr;
     MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
     ComPtr<IUnknown> object;
-    hr = resolver->CreateObjectFromURL(url, MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) return hr;
-    return object.As(IID_IMFMediaSource, &FSource);
+    const ComPtr<IMFMediaSession> session = Session();
+    {
+        THostCallsAdmitted admitted;
+        hr = resolver->CreateObjectFromURL(url, MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
+                                           object.ReleaseAndGetAddressOf());
+    }
+    ComPtr<IMFMediaSource> source;
+    if (SUCCEEDED(hr)) hr = object.As(IID_IMFMediaSource, &source);
+    if (Session().Get() != session.Get()) {
+        if (source) source->Shutdown();
+        return MF_E_SHUTDOWN;
+    }
+    FSource = std::move(source);
+    return hr;
 }
 
 // An open in progress holds back the Play of the session's topology-set event until the open has
 // written stOpening, so a fast session is never reported as opening once it plays.
-void TMfPlayer::BeginOpen() {
+UINT64 TMfPlayer::BeginOpen() {
     std::lock_guard<std::mutex> guard(FOpenGate);
     FOpening = true;
     FPlayPending = false;
+    return ++FOpenTicket;
 }
 
-void TMfPlayer::EndOpen() noexcept {
+void TMfPlayer::EndOpen(UINT64 ticket) noexcept {
     bool play = false;
     {
         std::lock_guard<std::mutex> guard(FOpenGate);
+        if (ticket != FOpenTicket) return;  // an overtaken open: the newer one is still under way
         FOpening = false;
         play = std::exchange(FPlayPending, false);
     }

@@ -71,9 +71,10 @@ BOOL TMfPlayer::SetPosition(UINT64 position) {
 }
 
 MFTIME TMfPlayer::GetPosition() {
-    if (!FClock) return 0;
+    ComPtr<IMFPresentationClock> clock = Clock();  // a counted copy: an open or a free may replace it
+    if (!clock) return 0;
     MFTIME time = 0;
-    if (FAILED(FClock->GetTime(&time))) return 0;
+    if (FAILED(clock->GetTime(&time))) return 0;
     return time;
 }
 

@@ -2,20 +2,21 @@
 // of the player stop. Nothing unwinds past these into the host.
 #pragma once
 
+#include "../MF_Unit/HostCallLock.h"
 #include "../MF_Unit/MfPlayerClass.h"
 
 #include <mutex>
+#include <utility>
 
-// The single player of the process: set by Tarquen_Init, cleared by Tarquen_Free. Host's thread.
+// The single player of the process: set by Tarquen_Init, cleared by Tarquen_Free, both under the
+// host-call lock. Other threads reach it through CurrentPlayer.
 extern TMfPlayer* MfPlayer;
 // The owner window of the last successful Tarquen_Init; 0 before. Tarquen_Free leaves it.
 extern HWND OwnerWindow;
 
-// Serialises the exports that work on the player. The player's host-side fields (the stream
-// table, the file name, the source, the clock) belong to one host thread at a time; a host that
-// calls from several threads would otherwise tear them apart under each other. Recursive: a host
-// callback made during an export may call exports again. The session's events never take it.
-std::recursive_mutex& ExportLock();
+// A counted reference of the current player (none without one): the player lives while the
+// caller holds it, whatever Tarquen_Free does meanwhile. Any thread.
+ComPtr<TMfPlayer> CurrentPlayer() noexcept;
 
 // Runs body, turning any failure (EInternalFailure, std::bad_alloc, anything) into failure.
 template <class R, class F>
@@ -27,12 +28,20 @@ R RunGuarded(R failure, F&& body) noexcept {
     }
 }
 
-// The frame of an export that works on the player: withoutPlayer when there is none, else the
-// body's result, or failure when the body ends in a failure.
+// The frame of an export that reads a single value the player keeps for any thread: withoutPlayer
+// when there is no player, else the body's result, or failure when the body ends in a failure.
+// It takes no lock across the body, so it answers at once whatever another thread's call does.
+template <class R, class F>
+R ReadPlayer(R withoutPlayer, R failure, F&& body) noexcept {
+    ComPtr<TMfPlayer> player = CurrentPlayer();
+    if (!player) return withoutPlayer;
+    return RunGuarded(failure, [&]() -> R { return body(*player.Get()); });
+}
+
+// The frame of an export that works on the player: the same, serialised with the other host
+// calls. The player stays alive to the end, also when the body frees it (a host callback may).
 template <class R, class F>
 R OnPlayer(R withoutPlayer, R failure, F&& body) noexcept {
-    std::lock_guard<std::recursive_mutex> serialised(ExportLock());
-    TMfPlayer* player = MfPlayer;
-    if (!player) return withoutPlayer;
-    return RunGuarded(failure, [&]() -> R { return body(*player); });
+    std::lock_guard<THostCallLock> serialised(HostCallLock());
+    return ReadPlayer(withoutPlayer, failure, std::forward<F>(body));
 }

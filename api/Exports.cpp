@@ -9,12 +9,21 @@
 TMfPlayer* MfPlayer = nullptr;
 HWND OwnerWindow = nullptr;
 
-std::recursive_mutex& ExportLock() {
-    static std::recursive_mutex* lock = new std::recursive_mutex();  // lives as long as the process
+namespace {
+
+// Guards the MfPlayer pointer alone: held while it is read or replaced and a reference taken,
+// never across a call. Lives as long as the process.
+std::mutex& PlayerPointerLock() {
+    static std::mutex* lock = new std::mutex();
     return *lock;
 }
 
-namespace {
+// Stores the library's player; the one it replaces is handed back. Under the host-call lock.
+TMfPlayer* ExchangePlayer(TMfPlayer* player) {
+    std::lock_guard<std::mutex> guard(PlayerPointerLock());
+    std::swap(MfPlayer, player);
+    return player;
+}
 
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
@@ -36,12 +45,17 @@ int32_t ActOnPlayer(F&& action) noexcept {
 
 }  // namespace
 
+ComPtr<TMfPlayer> CurrentPlayer() noexcept {
+    std::lock_guard<std::mutex> guard(PlayerPointerLock());
+    return ComPtr<TMfPlayer>(MfPlayer);
+}
+
 // Creates the single player with its owner window. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
-    std::lock_guard<std::recursive_mutex> serialised(ExportLock());
+    std::lock_guard<THostCallLock> serialised(HostCallLock());
     if (MfPlayer) return kFalse;
     return RunGuarded(kFalse, [&] {
-        MfPlayer = new TMfPlayer(ToWindow(ownerWindow));
+        ExchangePlayer(new TMfPlayer(ToWindow(ownerWindow)));
         OwnerWindow = ToWindow(ownerWindow);
         KeepLibraryLoaded();
         return kTrue;
@@ -50,10 +64,9 @@ TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
 
 // Tears the player down and lets go of the library's reference. Host thread.
 TARQUEN_EXPORT int32_t Tarquen_Free() {
-    std::lock_guard<std::recursive_mutex> serialised(ExportLock());
-    TMfPlayer* player = MfPlayer;
+    std::lock_guard<THostCallLock> serialised(HostCallLock());
+    TMfPlayer* player = ExchangePlayer(nullptr);
     if (!player) return kTrue;
-    MfPlayer = nullptr;
     return RunGuarded(kFalse, [&] {
         // The library's reference goes whether or not the teardown ran through.
         ComPtr<TMfPlayer> reference = ComPtr<TMfPlayer>::Attach(player);
@@ -107,34 +120,35 @@ TARQUEN_EXPORT int32_t Tarquen_SetPlayMode(int32_t mode) {
     return ActOnPlayer([&](TMfPlayer& p) { p.SetPlayMode(LowByte(mode)); });
 }
 
-// The state code; stNoPlayer without a player. Host thread.
+// The state code; stNoPlayer without a player. Any thread, at once.
 TARQUEN_EXPORT uint8_t Tarquen_GetState() {
-    return OnPlayer<uint8_t>(stNoPlayer, 0, [&](TMfPlayer& p) { return static_cast<uint8_t>(p.GetState()); });
+    return ReadPlayer<uint8_t>(stNoPlayer, 0, [&](TMfPlayer& p) { return static_cast<uint8_t>(p.GetState()); });
 }
 
-// The clock position in 100-ns units. Host thread.
+// The clock position in 100-ns units. Any thread, at once.
 TARQUEN_EXPORT int64_t Tarquen_GetPos() {
-    return OnPlayer<int64_t>(0, 0, [&](TMfPlayer& p) { return static_cast<int64_t>(p.GetPosition()); });
+    return ReadPlayer<int64_t>(0, 0, [&](TMfPlayer& p) { return static_cast<int64_t>(p.GetPosition()); });
 }
 
-// The duration in 100-ns units. Host thread.
+// The duration in 100-ns units. Any thread, at once.
 TARQUEN_EXPORT uint64_t Tarquen_GetLength() {
-    return OnPlayer<uint64_t>(0, 0, [&](TMfPlayer& p) { return p.Duration(); });
+    return ReadPlayer<uint64_t>(0, 0, [&](TMfPlayer& p) { return p.Duration(); });
 }
 
-// Writes the position or duration text into the host's buffer (length byte first). Host thread.
+// Writes the position or duration text into the host's buffer (length byte first); nothing
+// without a buffer. Any thread, at once.
 TARQUEN_EXPORT void Tarquen_GetTime(uint8_t* buffer, int32_t selector) {
     if (!buffer) return;
-    bool done = OnPlayer(false, false, [&](TMfPlayer& p) {
+    bool done = ReadPlayer(false, false, [&](TMfPlayer& p) {
         p.GetTimeText(selector, buffer);
         return true;
     });
     if (!done) buffer[0] = 0;
 }
 
-// The channel count of the stream volume. Host thread.
+// The channel count of the stream volume. Any thread, at once.
 TARQUEN_EXPORT uint32_t Tarquen_GetSoundChannels() {
-    return OnPlayer<uint32_t>(0, 0, [&](TMfPlayer& p) { return p.ChannelCount(); });
+    return ReadPlayer<uint32_t>(0, 0, [&](TMfPlayer& p) { return p.ChannelCount(); });
 }
 
 // Saves the frame on screen as a BMP file; the name stays the host's. Host thread.
@@ -147,21 +161,21 @@ TARQUEN_EXPORT int32_t Tarquen_GetEnumerateCaptureDevices(int32_t kind, TarquenC
     return ActOnPlayer([&](TMfPlayer& p) { p.EnumerateCaptureDevices(kind, callback); });
 }
 
-// The fastest forward rate while playing. Host thread.
+// The fastest forward rate while playing. Any thread, at once.
 TARQUEN_EXPORT float Tarquen_GetMaxPlayRate() {
-    return OnPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.FastestRate() : 0.0f; });
+    return ReadPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.FastestRate() : 0.0f; });
 }
 
-// The slowest forward rate while playing. Host thread.
+// The slowest forward rate while playing. Any thread, at once.
 TARQUEN_EXPORT float Tarquen_GetMinPlayRate() {
-    return OnPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.SlowestRate() : 0.0f; });
+    return ReadPlayer(0.0f, 0.0f, [&](TMfPlayer& p) { return p.GetState() == stPlaying ? p.SlowestRate() : 0.0f; });
 }
 
 // Runs the modal About box on the calling thread; works without a player.
 TARQUEN_EXPORT int32_t Tarquen_ShowAboutBox() {
     HWND owner;
     {
-        std::lock_guard<std::recursive_mutex> serialised(ExportLock());
+        std::lock_guard<THostCallLock> serialised(HostCallLock());
         owner = OwnerWindow;
     }
     // The box's own loop runs without the lock: other threads' exports go on while it is open.
@@ -185,7 +199,7 @@ TARQUEN_EXPORT int32_t Tarquen_GetMediaInfo(TARQUEN_BSTR* slots) {
 
 // Loads the report labels of a language; works without a player. Host thread.
 TARQUEN_EXPORT void Tarquen_SetMsgBoxTextLang(int32_t language) {
-    std::lock_guard<std::recursive_mutex> serialised(ExportLock());  // the report reads the labels
+    std::lock_guard<THostCallLock> serialised(HostCallLock());  // the report reads the labels
     RunGuarded(false, [&] {
         LoadMessageTexts(language);
         return true;

@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 TEST_F(Engine, HostCallsWhileTheEventThreadReplacesTheServices) {
@@ -37,4 +38,54 @@ TEST_F(Engine, HostCallsWhileTheEventThreadReplacesTheServices) {
         ++calls;
     }
     events.join();
+}
+
+// A load lets the host's other calls in while its source resolves. One that overtakes it (here a
+// second load from another thread, which would otherwise wait for the whole resolution) decides;
+// the first load ends without touching what the second opened.
+TEST_F(Engine, ALoadOvertakenWhileItsSourceResolvesLeavesTheNewerOneAlone) {
+    Init();
+    std::atomic<int> resolutions{0};
+    Script::Get().OnCall("Resolver.CreateObjectFromURL", [&] {
+        if (resolutions++ > 0) return;  // the second load's own
+        std::thread([&] {
+            EXPECT_EQ(Load(u"/media/second.mp4"), -1);
+            EXPECT_HR(S_OK, Session()->Deliver(MESessionTopologySet));
+        }).join();
+    });
+    ClearLog();
+    ASSERT_EQ(Load(u"/media/first.mp4"), -1);
+    EXPECT_EQ(Tarquen_GetState(), stPlaying);
+    EXPECT_EQ(CaptionsSeen().back(), "PLAYING...");
+    EXPECT_EQ(Probe().FileName(), "/media/second.mp4");
+    ASSERT_EQ(World::Get().Sources.size(), 2u);
+    EXPECT_EQ(Probe().Source(), World::Get().Sources[0].Get()) << "the second load's source";
+    EXPECT_TRUE(Called("Source.Shutdown")) << "the first load's source, not used";
+}
+
+// The overtaken load ends while the second is still open: the Play that the second session's
+// topology-set event holds back still waits for the second open's own end.
+TEST_F(Engine, AnOvertakenLoadEndingDuringTheNewerOpenLeavesItsPlayHeldBack) {
+    Init();
+    std::atomic<int> resolutions{0};
+    std::promise<void> secondResolving, firstEnded;
+    std::thread second;
+    Script::Get().OnCall("Resolver.CreateObjectFromURL", [&] {
+        if (resolutions++ == 0) {
+            second = std::thread([&] { EXPECT_EQ(Load(u"/media/second.mp4"), -1); });
+            secondResolving.get_future().wait();
+        } else {
+            secondResolving.set_value();
+            firstEnded.get_future().wait();
+        }
+    });
+    // The session reports the topology right when it is handed over, before the open has ended.
+    Script::Get().OnCall("Session.SetTopology", [] {
+        std::thread([] { World::Get().Session()->Deliver(MESessionTopologySet); }).join();
+    });
+    ASSERT_EQ(Load(u"/media/first.mp4"), -1);
+    firstEnded.set_value();
+    second.join();
+    EXPECT_EQ(Tarquen_GetState(), stPlaying);
+    EXPECT_EQ(CaptionsSeen().back(), "PLAYING...");
 }
