@@ -85,6 +85,9 @@ void TMfPlayer::SaveCurrentFrame(BSTR fileName) {
 }
 
 void SaveDisplayImage(IMFVideoDisplayControl* display, BSTR fileName) {
+    const std::u16string wideName(fileName ? fileName : u"", fileName ? SysStringLen(fileName) : 0);
+    // A NUL within the string's length would cut the name short: another file than the one named.
+    if (wideName.find(u'\0') != std::u16string::npos) throw EInternalFailure("the snapshot name holds a NUL");
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
     BYTE* dib = nullptr;
@@ -102,7 +105,7 @@ void SaveDisplayImage(IMFVideoDisplayControl* display, BSTR fileName) {
     picture.Bits.assign(4u * static_cast<size_t>(picture.Width) * picture.Height, 0);
     CopyRows(header, image.get(), dibBytes, picture);
 
-    const std::string name = WideToAnsi(std::u16string(fileName ? fileName : u"", fileName ? SysStringLen(fileName) : 0));
+    const std::string name = WideToAnsi(wideName);
     const bool written = WriteBitmapFile(name, picture);
     // Both buffers go before the failure is raised.
     image.reset();

@@ -167,6 +167,17 @@ TEST_F(SnapshotTest, AFileThatCannotBeWrittenIsAnInternalFailureAfterTheBufferIs
     EXPECT_FALSE(Exists(Path("no-such-folder")));
 }
 
+TEST_F(SnapshotTest, ANameWithANulWithinItsLengthIsRefusedAndNothingIsWritten) {
+    auto display = DisplayWithImage(2, 2);
+    const std::string path = Path("nul.bmp");
+    const std::u16string wide = std::u16string(path.begin(), path.end()) + u'\0' + u"/evil";
+    BSTR name = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    EXPECT_THROW(SaveDisplayImage(display.Get(), name), EInternalFailure);
+    SysFreeString(name);
+    EXPECT_FALSE(Exists(path)) << "the part before the NUL was written";
+    unlink(path.c_str());
+}
+
 TEST_F(SnapshotTest, ANullNameIsLikeAnEmptyOne) {
     auto display = DisplayWithImage(2, 2);
     EXPECT_THROW(SaveDisplayImage(display.Get(), nullptr), EInternalFailure);
