@@ -327,6 +327,12 @@ TEST_F(SourceResolverTest, FilesThatCannotPlayFailWithTheirCodes) {
         {Fixture("not_media.txt"), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {Fixture("a_directory.mp4"), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {"nosuchscheme://host/file.mp4", MF_E_UNSUPPORTED_SCHEME},
+        // Schemes GStreamer reads but the framework's resolver does not: the host's standard
+        // input, a file through another element, data in the name, an application's source.
+        {"fd://0", MF_E_UNSUPPORTED_SCHEME},
+        {"pushfile://" + Fixture("tone.mp3"), MF_E_UNSUPPORTED_SCHEME},
+        {"data:text/plain,not%20media", MF_E_UNSUPPORTED_SCHEME},
+        {"appsrc://", MF_E_UNSUPPORTED_SCHEME},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -107,6 +107,15 @@ GstCaps* ProbeRawAudioCaps(const std::string& uri) {
     return caps;
 }
 
+// The schemes of the framework's source resolver: local files and its network schemes. GStreamer
+// knows many more (fd, appsrc, data, pushfile, udp, ...), which would open what the host did not
+// name as a medium (its standard input, an element of GStreamer's own): those are not read.
+bool IsResolverScheme(const char* protocol) {
+    for (const char* scheme : {"file", "http", "https", "rtsp"})
+        if (g_ascii_strcasecmp(protocol, scheme) == 0) return true;
+    return false;
+}
+
 HRESULT ResultFromDiscovery(GstDiscovererResult result, const GError* error) {
     if (result == GST_DISCOVERER_URI_INVALID) return MF_E_UNSUPPORTED_SCHEME;
     if (error && error->domain == GST_RESOURCE_ERROR) {
@@ -133,7 +142,7 @@ std::string MediaUriFromText(const std::string& text, HRESULT* hr) {
         GFreeString protocol{gst_uri_get_protocol(text.c_str())};
         // A one-letter scheme is a drive letter, not a scheme.
         if (protocol.p && strlen(protocol.p) > 1) {
-            if (gst_uri_protocol_is_supported(GST_URI_SRC, protocol.p)) return text;
+            if (IsResolverScheme(protocol.p) && gst_uri_protocol_is_supported(GST_URI_SRC, protocol.p)) return text;
             if (access(text.c_str(), F_OK) != 0) {
                 *hr = MF_E_UNSUPPORTED_SCHEME;
                 return {};
