@@ -52,9 +52,10 @@ CaptureDeviceList::CaptureDeviceList(bool video) {
     gst_device_monitor_add_filter(monitor, video ? "Video/Source" : "Audio/Source", nullptr);
     // Started for the scan rather than asked to probe: the audio server provider's probe connects
     // a client that it never frees (about 86 KB a scan), while its start and stop release theirs.
-    // A provider without a start of its own is probed once by the monitor's start.
+    // A provider without a start of its own is probed once by the monitor's start. A monitor that
+    // could start no provider has nothing to list, and asking it would probe them all again.
     const bool started = gst_device_monitor_start(monitor);
-    GList* list = gst_device_monitor_get_devices(monitor);
+    GList* list = started ? gst_device_monitor_get_devices(monitor) : nullptr;
     for (GList* l = list; l; l = l->next) {
         auto* device = static_cast<GstDevice*>(l->data);
         gchar* name = gst_device_get_display_name(device);
