@@ -24,9 +24,9 @@ constexpr std::chrono::seconds kStateBound{30};
 const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                                          "WARNING: ThreadSanitizer"};
 
-// 10 s of audio and video: it plays on while a case works on it.
+// 3 s of audio and video: a case works on it well within that.
 void PlayFile(TAttackHost& h) {
-    ASSERT_EQ(h.Load(TAttackHost::Fixture("frames.mp4")), -1);
+    ASSERT_EQ(h.Load(TAttackHost::Fixture("h264_aac.mp4")), -1);
     ASSERT_TRUE(TAttackHost::WaitForState(TARQUEN_ST_PLAYING, kStateBound)) << "state " << int(h.t.GetState());
 }
 

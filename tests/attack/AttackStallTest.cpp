@@ -141,7 +141,7 @@ void SecondLoadDuringAStalledLoad(TAttackHost& h) {
     if (::testing::Test::HasFatalFailure()) return;
     TStalledLoad load(h);
     ASSERT_TRUE(load.Reached());
-    ASSERT_EQ(h.Load(TAttackHost::Fixture("frames.mp4")), -1);
+    ASSERT_EQ(h.Load(TAttackHost::Fixture("h264_aac.mp4")), -1);
     EXPECT_FALSE(load.Returned()) << "the second load waited for the first";
     ASSERT_TRUE(TAttackHost::WaitForState(TARQUEN_ST_PLAYING, kReachBound)) << "state " << int(h.t.GetState());
     // Paused, the second medium keeps its state until the first load has ended.
