@@ -4,6 +4,8 @@
 
 #include "InternalFailure.h"
 
+#include <mfapi.h>
+
 namespace {
 
 // The caption of each state code; the spelling is the status line the hosts read.

@@ -8,6 +8,8 @@
 
 #include "api/Ole32Procs.h"
 
+#include <mfapi.h>
+
 #include <utility>
 
 namespace {

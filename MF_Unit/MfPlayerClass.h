@@ -18,7 +18,8 @@
 #include "../mediainfo/MfMethods.h"
 
 #include <ComPtr.h>
-#include <mfapi.h>
+#include <evr.h>
+#include <mfidl.h>
 
 #include <atomic>
 #include <mutex>

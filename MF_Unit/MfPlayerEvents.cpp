@@ -4,6 +4,8 @@
 #include "InternalFailure.h"
 #include "SessionService.h"
 
+#include <mfapi.h>
+
 HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
     try {
         // The session of this moment: one that a reset let go of delivers into nothing.

@@ -10,6 +10,9 @@
 
 #include "../text/TextConvert.h"
 
+#include <mfapi.h>
+#include <mferror.h>
+
 #include <utility>
 
 BOOL TMfPlayer::MediaLoad(HWND videoWindow, LPCWSTR fileName) {
@@ -33,7 +36,7 @@ HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
     TOpenScope scope{this, BeginOpen()};
     Reset();
     FVideoWindow = videoWindow;
-    FFileName = WideToAnsi(fileName ? std::u16string(fileName) : std::u16string());
+    FFileName = WideToAnsi(fileName ? TqWideString(fileName) : TqWideString());
 
     ComPtr<IMFPresentationDescriptor> descriptor;
     ComPtr<IMFMediaSession> session;

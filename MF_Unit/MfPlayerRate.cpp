@@ -5,6 +5,8 @@
 #include "InternalFailure.h"
 #include "SessionService.h"
 
+#include <mferror.h>
+
 #include <cmath>
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "InternalFailure.h"
 
+#include <mfapi.h>
+
 namespace {
 
 constexpr DWORD kCloseWaitMs = 1000;

@@ -85,9 +85,9 @@ void TMfPlayer::SaveCurrentFrame(BSTR fileName) {
 }
 
 void SaveDisplayImage(IMFVideoDisplayControl* display, BSTR fileName) {
-    const std::u16string wideName(fileName ? fileName : u"", fileName ? SysStringLen(fileName) : 0);
+    const TqWideString wideName(fileName ? fileName : TQ_WIDE(""), fileName ? SysStringLen(fileName) : 0);
     // A NUL within the string's length would cut the name short: another file than the one named.
-    if (wideName.find(u'\0') != std::u16string::npos) throw EInternalFailure("the snapshot name holds a NUL");
+    if (wideName.find(TQ_WIDE('\0')) != TqWideString::npos) throw EInternalFailure("the snapshot name holds a NUL");
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
     BYTE* dib = nullptr;

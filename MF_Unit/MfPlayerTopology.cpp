@@ -4,6 +4,8 @@
 #include "../api/Ole32Procs.h"
 #include "InternalFailure.h"
 
+#include <mfapi.h>
+
 HRESULT TMfPlayer::CreatePlaybackTopology(IMFMediaSource* source, IMFPresentationDescriptor* descriptor,
                                           HWND videoWindow, ComPtr<IMFTopology>& topology) {
     topology.Reset();

@@ -3,6 +3,8 @@
 
 #include "../text/DurationText.h"
 
+#include <mferror.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,7 +19,7 @@ PROPVARIANT EmptyStart() {
 PROPVARIANT PositionStart(UINT64 position) {
     PROPVARIANT start{};
     start.vt = VT_I8;
-    start.hVal = static_cast<LONGLONG>(position);
+    start.hVal.QuadPart = static_cast<LONGLONG>(position);
     return start;
 }
 

@@ -55,6 +55,7 @@ TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
     std::lock_guard<THostCallLock> serialised(HostCallLock());
     if (MfPlayer) return kFalse;
     return RunGuarded(kFalse, [&] {
+        CompleteLoadOnLoadingThread();
         ExchangePlayer(new TMfPlayer(ToWindow(ownerWindow)));
         OwnerWindow = ToWindow(ownerWindow);
         KeepLibraryLoaded();

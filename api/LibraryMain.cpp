@@ -4,9 +4,8 @@
 #include "mediainfo/DecimalSeparator.h"
 #include "mediainfo/MessageTexts.h"
 
+#include <LoaderEntry.h>
 #include <mfapi.h>
-
-#include <dlfcn.h>
 
 bool IsWinNT = false;
 UINT_PTR TrimTimerId = 0;
@@ -15,6 +14,8 @@ volatile bool TrimBusy = false;
 namespace {
 
 HINSTANCE Instance = nullptr;
+DWORD LoadingThreadId = 0;
+bool ApartmentEntered = false;  // the loading thread called CoInitializeEx
 
 constexpr UINT kTrimIntervalMs = 3000;
 constexpr DWORD kCoInitFlags = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE;
@@ -33,13 +34,20 @@ void StartPlatformFlagAndTimer() {
     TrimTimerId = SetTimer(nullptr, 0, kTrimIntervalMs, TrimTimerProc);
 }
 
+void EnterApartment() {
+    if (pCoInitializeEx == nullptr) return;
+    pCoInitializeEx(nullptr, kCoInitFlags);  // result not looked at
+    ApartmentEntered = true;
+}
+
 void EnterComAndLoadLabels() {
-    if (pCoInitializeEx != nullptr) pCoInitializeEx(nullptr, kCoInitFlags);  // result not looked at
+    if (!kEntryUnderLoaderLock) EnterApartment();
     LoadMessageTexts(kEnglish);
 }
 
 void LoadSequence(HINSTANCE instance) {
     Instance = instance;
+    LoadingThreadId = GetCurrentThreadId();
     StartPlatformFlagAndTimer();
     LoadOle32Procs();
     EnterComAndLoadLabels();
@@ -47,9 +55,12 @@ void LoadSequence(HINSTANCE instance) {
     TakeDecimalSeparator();
 }
 
-void UnloadSequence() {
-    if (pCoUninitialize != nullptr) pCoUninitialize();
-    MFShutdown();  // fails quietly when the framework is not started; not looked at
+void UnloadSequence(bool processEnds) {
+    if (!processEnds) {
+        if (ApartmentEntered && pCoUninitialize != nullptr) pCoUninitialize();
+        ApartmentEntered = false;
+        MFShutdown();  // fails quietly when the framework is not started; not looked at
+    }
     ReleaseMessageTexts();
     KillTimer(nullptr, TrimTimerId);
 }
@@ -66,21 +77,19 @@ void CALLBACK TrimTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     // The loader's notifications must not unwind; a failure of a step leaves the rest undone.
     try {
         if (reason == DLL_PROCESS_ATTACH) LoadSequence(instance);
-        else if (reason == DLL_PROCESS_DETACH) UnloadSequence();
+        else if (reason == DLL_PROCESS_DETACH) UnloadSequence(kEntryUnderLoaderLock && reserved != nullptr);
     } catch (...) {
     }
     return TRUE;
 }
 
+void CompleteLoadOnLoadingThread() {
+    if (kEntryUnderLoaderLock && !ApartmentEntered && GetCurrentThreadId() == LoadingThreadId) EnterApartment();
+}
+
 HINSTANCE LibraryInstance() { return Instance; }
 
-void KeepLibraryLoaded() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&KeepLibraryLoaded), &info) == 0 || info.dli_fname == nullptr) return;
-    // Reopening the loaded object with RTLD_NODELETE marks it; the handle is not needed after that.
-    if (void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(self);
-}

@@ -3,14 +3,16 @@
 
 #include <windows.h>
 
-#define DLL_PROCESS_DETACH 0u
-#define DLL_PROCESS_ATTACH 1u
-#define DLL_THREAD_ATTACH 2u
-#define DLL_THREAD_DETACH 3u
-
 // Process attach runs the load sequence, process detach the unload sequence, both on the thread
 // that loads or unloads the library. Thread attach and detach do nothing. Always TRUE.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// Where the loader runs it under its lock (LoaderEntry.h), the loading thread enters its COM
+// apartment later, at CompleteLoadOnLoadingThread; a detach because the process ends (reserved
+// not null) leaves COM and the framework alone: their threads are gone with the process.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
+// The step of the load sequence that the loader lock holds back: on the loading thread, once,
+// its COM apartment. Called by Tarquen_Init; nothing elsewhere or afterwards.
+void CompleteLoadOnLoadingThread();
 
 // The library's own module handle, set at process attach.
 HINSTANCE LibraryInstance();

@@ -16,18 +16,20 @@ namespace {
 
 template <typename TProc>
 void LookUp(TProc& proc, const char* name) {
-    proc = reinterpret_cast<TProc>(GetProcAddress(Ole32Module, name));
+    // Through the neutral function type, which converts to and from any other without a warning.
+    using TNeutralProc = void (*)();
+    proc = reinterpret_cast<TProc>(reinterpret_cast<TNeutralProc>(GetProcAddress(Ole32Module, name)));
 }
 
 }  // namespace
 
-HMODULE GetModuleByName(const std::u16string& name) {
+HMODULE GetModuleByName(const TqWideString& name) {
     if (IsWinNT) return GetModuleHandleW(name.c_str());
     return GetModuleHandleA(WideToCodePage(CP_ACP, name).c_str());
 }
 
 void LoadOle32Procs() {
-    Ole32Module = GetModuleByName(u"ole32.dll");
+    Ole32Module = GetModuleByName(TQ_WIDE("ole32.dll"));
     if (Ole32Module == nullptr) return;
     LookUp(pCoInitializeEx, "CoInitializeEx");
     LookUp(pCoUninitialize, "CoUninitialize");

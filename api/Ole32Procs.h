@@ -3,6 +3,7 @@
 // null when ole32.dll is not loaded or does not export it.
 #pragma once
 
+#include <TqWide.h>
 #include <windows.h>
 
 #include <string>
@@ -26,7 +27,7 @@ extern TCoTaskMemAllocProc pCoTaskMemAlloc;  // looked up, not called
 
 // The handle of a module already loaded in the process, or null; loads nothing. Uses the wide
 // look-up on the NT platform (IsWinNT), else the name converted to the ANSI code page.
-HMODULE GetModuleByName(const std::u16string& name);
+HMODULE GetModuleByName(const TqWideString& name);
 
 // Finds ole32.dll among the loaded modules and looks up the seven procedures. Step 2 of the load
 // sequence; tests that run the system's objects without the loader call it themselves.

@@ -3,12 +3,16 @@
  * A host calls Tarquen_Init once with its owner window, then the other functions, then
  * Tarquen_Free. The player's state is also written into the owner window's caption
  * ("READY...", "OPENING...", "PLAYING...", "PAUSED...", "STOPPED...", "EMPTY...", "CLOSEED...").
- * "True" results are -1, "false" 0. Window handles are X11 window ids. Wide text is UTF-16.
- * Every function is called on the host's thread; none lets a failure unwind into the host.
+ * "True" results are -1, "false" 0. Wide text is UTF-16. Every function is called on the host's
+ * thread; none lets a failure unwind into the host.
  *
- * Usable from C and C++. The platform library's COM-string functions and message pump are
- * declared below for hosts; a file that also includes the platform's own headers includes them
- * first, and this header then leaves those declarations to them.
+ * Usable from C and C++, for both builds of the library:
+ * - Tarquen.dll (Windows): stdcall exports, window handles are HWNDs, COM strings come from
+ *   oleaut32 (windows.h and oleauto.h declare them).
+ * - libtarquen.so (Linux): window handles are X11 window ids. The platform library's COM-string
+ *   functions and message pump are declared below for hosts; a file that also includes the
+ *   platform's own headers includes them first, and this header then leaves those declarations
+ *   to them.
  */
 #ifndef TARQUEN_H
 #define TARQUEN_H
@@ -20,6 +24,18 @@
 #else
 #define TARQUEN_EXTERN_C extern
 #endif
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+/* The exports are named by the library's module-definition file. */
+#define TARQUEN_EXPORT TARQUEN_EXTERN_C
+/* The calling convention of exports and callbacks: the standard one of 32-bit Windows. */
+#define TARQUEN_CALL __stdcall
+typedef WCHAR TARQUEN_WCHAR;
+/* A COM string: length-prefixed UTF-16, allocated and freed with oleaut32's Sys* functions. */
+typedef BSTR TARQUEN_BSTR;
+typedef HWND TARQUEN_HWND;
+#else
 #define TARQUEN_EXPORT TARQUEN_EXTERN_C __attribute__((visibility("default")))
 /* The calling convention of exports and callbacks: the platform's one convention. */
 #define TARQUEN_CALL
@@ -33,6 +49,7 @@ typedef uint16_t TARQUEN_WCHAR;
 typedef TARQUEN_WCHAR* TARQUEN_BSTR;
 /* An X11 window id. */
 typedef uintptr_t TARQUEN_HWND;
+#endif
 
 /* Player states (Tarquen_GetState). 5 is never used. */
 enum {
@@ -123,7 +140,7 @@ TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_GetMediaInfo(TARQUEN_BSTR* slots);
 /* Report labels: 0 Chinese, 1 English. */
 TARQUEN_EXPORT void TARQUEN_CALL Tarquen_SetMsgBoxTextLang(int32_t language);
 
-#ifndef TQ_PLATFORM_API
+#if !defined(_WIN32) && !defined(TQ_PLATFORM_API)
 /* From the platform library (libtarquen-platform.so), for hosts. */
 
 /* COM strings: the caller owns what it allocates and frees it with SysFreeString. */

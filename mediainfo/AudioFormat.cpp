@@ -5,55 +5,58 @@
 #include "../MF_Unit/InternalFailure.h"
 #include "api/Ole32Procs.h"
 
+#include <MfIdentifiers.h>
+#include <mferror.h>
+
 namespace {
 
 struct TAudioSubtypeRow {
     GUID Subtype;
-    const char16_t* Name;
+    const TqWideChar* Name;
     UINT32 FormatTag;
 };
 
 // Compared in this order; the first equal row wins.
 const TAudioSubtypeRow kAudioSubtypes[] = {
-    {MFAudioFormat_PCM, u"Uncompressed PCM audio", 1},
-    {MFAudioFormat_Float, u"Uncompressed IEEE floating-point audio", 3},
-    {MFAudioFormat_DTS, u"Microsoft DTS", 8},
-    {MFAudioFormat_Dolby_AC3_TrueHD, u"Dolby Digital (AC-3) True High Definition", 0},
-    {MFAudioFormat_Dolby_AC3, u"Dolby Digital (AC-3)", 0},
-    {MFAudioFormat_DVM_AC3, u"DVM AC-3 codec", 0x2000},
-    {MFAudioFormat_Dolby_AC3_SPDIF, u"Dolby AC-3 audio(S/PDIF)", 0x92},
-    {MFAudioFormat_Dolby_AC3_HDCP, u"Dolby AC-3. (HDCP)", 0},
-    {MFAudioFormat_Dolby_DDPlus, u"Dolby Digital Plus", 0},
-    {MFAudioFormat_DRM, u"Audio Digital Rights Management codec", 9},
-    {MFAudioFormat_WMAudioV8, u"Windows Media Audio 8/9/9.1 codec", 0x161},
-    {MFAudioFormat_WMAudioV9, u"Windows Media Audio 9/9.1 Professional codec", 0x162},
-    {MFAudioFormat_WMAudio_Lossless, u"Windows Media Audio 9 Lossless/9.1 codec", 0x163},
-    {MFAudioFormat_WMASPDIF, u"Windows Media Audio S/PDIF", 0x164},
-    {MFAudioFormat_MSP1, u"Windows Media Audio 9 Voice codec", 10},
-    {MFAudioFormat_MP3, u"MPEG Audio Layer-3 (MP3)", 0x55},
-    {MFAudioFormat_MPEG, u"MPEG-1 audio payload", 0x50},
-    {MFAudioFormat_AAC, u"Raw AAC or ADTS AAC", 0x1610},
-    {MFAudioFormat_RAW_AAC1, u"Raw AAC", 0x1610},  // the AAC tag, not the subtype's own 0xFF
-    {MFAudioFormat_ADTS, u"Mpeg ADTS (AAC)", 0x1600},
-    {MFAudioFormat_AMR_NB, u"Adaptative Multi-Rate Wideband audio(NB)", 0x7361},
-    {MFAudioFormat_AMR_WB, u"Adaptative Multi-Rate Wideband audio(WB)", 0x7362},
-    {MFAudioFormat_AMR_WP, u"Adaptative Multi-Rate Wideband audio(WP)", 0x7363},
-    {MFAudioFormat_FLAC, u"Free Lossless Audio Codec", 0xF1AC},
-    {MFAudioFormat_ALAC, u"Apple Lossless Audio Codec", 0x6C61},
-    {MFAudioFormat_Opus, u"Opus audio codec", 0x704F},
-    {MFAudioFormat_Vorbis, u"Vorbis audio codec", 0x6700},
-    {MFAudioFormat_Float_SpatialObjects, u"Uncompressed IEEE floating-point audio", 0},
-    {MFAudioFormat_LPCM, u"LPCM audio", 0},
-    {MFAudioFormat_PCM_HDCP, u"Uncompressed PCM audio(HDCP)", 1},
-    {MFAudioFormat_AAC_HDCP, u"Raw AAC, HDCP AAC", 0},
-    {MFAudioFormat_ADTS_HDCP, u"Advanced Audio Coding AAC(ADTS)", 0},
-    {MFAudioFormat_Base_HDCP, u"Base HDCP", 0},
+    {MFAudioFormat_PCM, TQ_WIDE("Uncompressed PCM audio"), 1},
+    {MFAudioFormat_Float, TQ_WIDE("Uncompressed IEEE floating-point audio"), 3},
+    {MFAudioFormat_DTS, TQ_WIDE("Microsoft DTS"), 8},
+    {MFAudioFormat_Dolby_AC3_TrueHD, TQ_WIDE("Dolby Digital (AC-3) True High Definition"), 0},
+    {MFAudioFormat_Dolby_AC3, TQ_WIDE("Dolby Digital (AC-3)"), 0},
+    {MFAudioFormat_DVM, TQ_WIDE("DVM AC-3 codec"), 0x2000},
+    {MFAudioFormat_Dolby_AC3_SPDIF, TQ_WIDE("Dolby AC-3 audio(S/PDIF)"), 0x92},
+    {MFAudioFormat_Dolby_AC3_HDCP, TQ_WIDE("Dolby AC-3. (HDCP)"), 0},
+    {MFAudioFormat_Dolby_DDPlus, TQ_WIDE("Dolby Digital Plus"), 0},
+    {MFAudioFormat_DRM, TQ_WIDE("Audio Digital Rights Management codec"), 9},
+    {MFAudioFormat_WMAudioV8, TQ_WIDE("Windows Media Audio 8/9/9.1 codec"), 0x161},
+    {MFAudioFormat_WMAudioV9, TQ_WIDE("Windows Media Audio 9/9.1 Professional codec"), 0x162},
+    {MFAudioFormat_WMAudio_Lossless, TQ_WIDE("Windows Media Audio 9 Lossless/9.1 codec"), 0x163},
+    {MFAudioFormat_WMASPDIF, TQ_WIDE("Windows Media Audio S/PDIF"), 0x164},
+    {MFAudioFormat_MSP1, TQ_WIDE("Windows Media Audio 9 Voice codec"), 10},
+    {MFAudioFormat_MP3, TQ_WIDE("MPEG Audio Layer-3 (MP3)"), 0x55},
+    {MFAudioFormat_MPEG, TQ_WIDE("MPEG-1 audio payload"), 0x50},
+    {MFAudioFormat_AAC, TQ_WIDE("Raw AAC or ADTS AAC"), 0x1610},
+    {MFAudioFormat_RAW_AAC1, TQ_WIDE("Raw AAC"), 0x1610},  // the AAC tag, not the subtype's own 0xFF
+    {MFAudioFormat_ADTS, TQ_WIDE("Mpeg ADTS (AAC)"), 0x1600},
+    {MFAudioFormat_AMR_NB, TQ_WIDE("Adaptative Multi-Rate Wideband audio(NB)"), 0x7361},
+    {MFAudioFormat_AMR_WB, TQ_WIDE("Adaptative Multi-Rate Wideband audio(WB)"), 0x7362},
+    {MFAudioFormat_AMR_WP, TQ_WIDE("Adaptative Multi-Rate Wideband audio(WP)"), 0x7363},
+    {MFAudioFormat_FLAC, TQ_WIDE("Free Lossless Audio Codec"), 0xF1AC},
+    {MFAudioFormat_ALAC, TQ_WIDE("Apple Lossless Audio Codec"), 0x6C61},
+    {MFAudioFormat_Opus, TQ_WIDE("Opus audio codec"), 0x704F},
+    {MFAudioFormat_Vorbis, TQ_WIDE("Vorbis audio codec"), 0x6700},
+    {MFAudioFormat_Float_SpatialObjects, TQ_WIDE("Uncompressed IEEE floating-point audio"), 0},
+    {MFAudioFormat_LPCM, TQ_WIDE("LPCM audio"), 0},
+    {MFAudioFormat_PCM_HDCP, TQ_WIDE("Uncompressed PCM audio(HDCP)"), 1},
+    {MFAudioFormat_AAC_HDCP, TQ_WIDE("Raw AAC, HDCP AAC"), 0},
+    {MFAudioFormat_ADTS_HDCP, TQ_WIDE("Advanced Audio Coding AAC(ADTS)"), 0},
+    {MFAudioFormat_Base_HDCP, TQ_WIDE("Base HDCP"), 0},
 };
 
 struct TAudioOutputs {
     GUID& Subtype;
     UINT32& FormatTag;
-    std::u16string& FormatName;
+    TqWideString& FormatName;
     UINT32& Channels;
     UINT32& SamplesPerSec;
     UINT32& BitsPerSample;
@@ -74,7 +77,7 @@ HRESULT ReadAudioMediaType(IMFMediaType* type, TAudioOutputs& out) {
     GUID subtype = GUID_NULL;
     hr = type->GetGUID(MF_MT_SUBTYPE, &subtype);
     if (FAILED(hr)) return hr;
-    const char16_t* name = AudioSubtypeName(subtype, out.FormatTag);
+    const TqWideChar* name = AudioSubtypeName(subtype, out.FormatTag);
     out.Subtype = subtype;
     out.FormatName = name;
 
@@ -109,7 +112,7 @@ HRESULT ScanStream(IMFPresentationDescriptor* descriptor, DWORD index, TAudioOut
 
 }  // namespace
 
-const char16_t* AudioSubtypeName(REFGUID subtype, UINT32& formatTag) {
+const TqWideChar* AudioSubtypeName(REFGUID subtype, UINT32& formatTag) {
     for (const TAudioSubtypeRow& row : kAudioSubtypes) {
         if (pIsEqualGUID(subtype, row.Subtype)) {
             formatTag = row.FormatTag;
@@ -117,10 +120,10 @@ const char16_t* AudioSubtypeName(REFGUID subtype, UINT32& formatTag) {
         }
     }
     formatTag = 0;
-    return u"Unknown audio type";
+    return TQ_WIDE("Unknown audio type");
 }
 
-HRESULT GetAudioFormat(IMFMediaSource* source, GUID& subtype, UINT32& formatTag, std::u16string& formatName,
+HRESULT GetAudioFormat(IMFMediaSource* source, GUID& subtype, UINT32& formatTag, TqWideString& formatName,
                        UINT32& channels, UINT32& samplesPerSec, UINT32& bitsPerSample) {
     formatName.clear();
     subtype = GUID_NULL;

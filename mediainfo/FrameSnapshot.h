@@ -2,7 +2,7 @@
 // run on any display control. Host thread only.
 #pragma once
 
-#include <mfapi.h>
+#include <evr.h>
 
 // Writes the display control's current image as a 32-bit BMP file named by fileName (converted to
 // ANSI text). No display control, a failed GetCurrentImage, an image size of 0 or no image: nothing

@@ -27,7 +27,7 @@ enum TSlot {
     slCompressed = 13,
 };
 
-void StoreLine(BSTR& slot, const std::u16string& line) {
+void StoreLine(BSTR& slot, const TqWideString& line) {
     if (line.empty()) {
         SysFreeString(slot);
         slot = nullptr;

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <ComPtr.h>
-#include <mfapi.h>
+#include <TqWide.h>
+#include <mfidl.h>
 
 #include <string>
 #include <vector>
@@ -41,9 +42,9 @@ struct _StreamContents {
     UINT32 PixelAspectDenominator = 0;
     UINT32 Height = 0;
     UINT32 Width = 0;
-    std::u16string StreamName;
-    std::u16string Language;
-    std::u16string FormatName;  // held as a COM string where it crosses to the report
+    TqWideString StreamName;
+    TqWideString Language;
+    TqWideString FormatName;  // held as a COM string where it crosses to the report
     UINT32 Channels = 0;
     UINT32 SamplesPerSec = 0;
     UINT32 BitsPerSample = 0;
@@ -63,12 +64,12 @@ HRESULT ReadFrameSize(IMFMediaType* type, UINT32& width, UINT32& height);
 
 // Scans every media type of every stream of the source; the last audio media type gives the outputs.
 // formatTag is written only when an audio media type is reached.
-HRESULT GetAudioFormat(IMFMediaSource* source, GUID& subtype, UINT32& formatTag, std::u16string& formatName,
+HRESULT GetAudioFormat(IMFMediaSource* source, GUID& subtype, UINT32& formatTag, TqWideString& formatName,
                        UINT32& channels, UINT32& samplesPerSec, UINT32& bitsPerSample);
 
 // The name and wave format tag of an audio subtype: the first matching row of the known subtypes,
 // else "Unknown audio type" and 0. The name is static text.
-const char16_t* AudioSubtypeName(REFGUID subtype, UINT32& formatTag);
+const TqWideChar* AudioSubtypeName(REFGUID subtype, UINT32& formatTag);
 
 // The text that stands for a stream name or language the descriptor does not carry.
-inline constexpr char16_t kNotAvailableText[] = u"Not available";
+inline constexpr TqWideChar kNotAvailableText[] = TQ_WIDE("Not available");

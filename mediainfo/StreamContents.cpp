@@ -4,6 +4,9 @@
 
 #include "TaskMemory.h"
 
+#include <MfIdentifiers.h>
+#include <mferror.h>
+
 #include <new>
 
 namespace {
@@ -17,13 +20,13 @@ const GUID* const kMajorTypes[] = {
 };
 
 // A text attribute of the stream descriptor, or "Not available" when it cannot be read.
-std::u16string ReadDescriptorText(IMFStreamDescriptor* stream, REFGUID key) {
+TqWideString ReadDescriptorText(IMFStreamDescriptor* stream, REFGUID key) {
     LPWSTR text = nullptr;
     UINT32 length = 0;
     HRESULT hr = stream->GetAllocatedString(key, &text, &length);
     TTaskMemPtr<WCHAR> owned(text);
     if (FAILED(hr) || !text) return kNotAvailableText;
-    return std::u16string(text, length);
+    return TqWideString(text, length);
 }
 
 void ReadVideoProperties(IMFMediaType* type, _StreamContents& record) {

@@ -2,9 +2,10 @@
 // (count, then fill), flags 0. Characters the code page lacks come out as its replacements.
 #pragma once
 
+#include <TqWide.h>
 #include <windows.h>
 
 #include <string>
 
-std::string WideToCodePage(UINT codePage, const std::u16string& wide);
-std::u16string CodePageToWide(UINT codePage, const std::string& ansi);
+std::string WideToCodePage(UINT codePage, const TqWideString& wide);
+TqWideString CodePageToWide(UINT codePage, const std::string& ansi);

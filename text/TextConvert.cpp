@@ -5,14 +5,14 @@
 
 // The code page is asked on every call: the host's locale may change between calls.
 
-std::string WideToAnsi(const std::u16string& wide) {
+std::string WideToAnsi(const TqWideString& wide) {
     const UINT codePage = GetACP();
     if (codePage == CP_UTF7) return WideToUtf7(wide);
     if (codePage == CP_UTF8) return WideToUtf8(wide);
     return WideToCodePage(codePage, wide);
 }
 
-std::u16string AnsiToWide(const std::string& ansi) {
+TqWideString AnsiToWide(const std::string& ansi) {
     const UINT codePage = GetACP();
     if (codePage == CP_UTF7) return Utf7ToWide(ansi);
     if (codePage == CP_UTF8) return Utf8ToWide(ansi);

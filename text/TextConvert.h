@@ -2,6 +2,7 @@
 // each call: UTF-7 (65000) and UTF-8 (65001) are converted here, other code pages by the platform.
 #pragma once
 
+#include <TqWide.h>
 #include <windows.h>
 
 #include <string>
@@ -12,12 +13,12 @@ enum TUtf7Status : uint8_t {
     usOutputFull = 2,
 };
 
-std::string WideToAnsi(const std::u16string& wide);
-std::u16string AnsiToWide(const std::string& ansi);
-std::string WideToUtf7(const std::u16string& wide);
-std::u16string Utf7ToWide(const std::string& utf7);
+std::string WideToAnsi(const TqWideString& wide);
+TqWideString AnsiToWide(const std::string& ansi);
+std::string WideToUtf7(const TqWideString& wide);
+TqWideString Utf7ToWide(const std::string& utf7);
 
 // The coders advance the positions they are given.
-TUtf7Status EncodeUtf7(const char16_t*& source, const char16_t* sourceEnd, char*& target, const char* targetEnd,
+TUtf7Status EncodeUtf7(const TqWideChar*& source, const TqWideChar* sourceEnd, char*& target, const char* targetEnd,
                        bool directOptional, bool alwaysClose);
-TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, char16_t*& target, const char16_t* targetEnd);
+TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, TqWideChar*& target, const TqWideChar* targetEnd);

@@ -23,7 +23,7 @@ TUtf7Tables BuildTables() {
     return t;
 }
 
-bool IsBase64Digit(char16_t c) { return c < 128 && Utf7Tables().Base64Value[c] >= 0; }
+bool IsBase64Digit(TqWideChar c) { return c < 128 && Utf7Tables().Base64Value[c] >= 0; }
 
 template <typename TUnit, typename TValue>
 bool Put(TUnit*& target, const TUnit* targetEnd, TValue value) {
@@ -39,18 +39,18 @@ const TUtf7Tables& Utf7Tables() {
     return tables;
 }
 
-TUtf7Status EncodeUtf7(const char16_t*& source, const char16_t* sourceEnd, char*& target, const char* targetEnd,
+TUtf7Status EncodeUtf7(const TqWideChar*& source, const TqWideChar* sourceEnd, char*& target, const char* targetEnd,
                        bool directOptional, bool alwaysClose) {
     const uint8_t* mustEncodeTable = directOptional ? Utf7Tables().MustEncodeLoose : Utf7Tables().MustEncodeStrict;
     bool inRun = false;
     TBitAccumulator bits;
     for (;;) {
         const bool done = source >= sourceEnd;
-        const char16_t r = done ? 0 : *source++;
+        const TqWideChar r = done ? 0 : *source++;
         const bool mustEncode = !done && (r >= 128 || mustEncodeTable[r] != 0);
         if (mustEncode && !inRun) {
             if (!Put(target, targetEnd, '+')) return usOutputFull;
-            if (r == u'+') {  // a plus sign becomes the pair "+-" and goes no further
+            if (r == TQ_WIDE('+')) {  // a plus sign becomes the pair "+-" and goes no further
                 if (!Put(target, targetEnd, '-')) return usOutputFull;
                 continue;
             }
@@ -63,7 +63,7 @@ TUtf7Status EncodeUtf7(const char16_t*& source, const char16_t* sourceEnd, char*
             if (bits.Count() >= 6) return usOutputFull;
             if (!mustEncode) {
                 // A following digit or '-' would be read as part of the run, so the run is closed.
-                const bool close = alwaysClose || (!done && (IsBase64Digit(r) || r == u'-'));
+                const bool close = alwaysClose || (!done && (IsBase64Digit(r) || r == TQ_WIDE('-')));
                 if (close && !Put(target, targetEnd, '-')) return usOutputFull;
                 inRun = false;
             }
@@ -85,7 +85,7 @@ struct TDecodeRun {
 
 }  // namespace
 
-TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, char16_t*& target, const char16_t* targetEnd) {
+TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, TqWideChar*& target, const TqWideChar* targetEnd) {
     const int16_t* base64Value = Utf7Tables().Base64Value;
     TDecodeRun run;
     TUtf7Status status = usOk;
@@ -100,7 +100,7 @@ TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, char16_t*& ta
                     if (source < sourceEnd) c = static_cast<uint8_t>(*source++);
                     else done = true;
                     if (run.Empty) {
-                        if (!Put(target, targetEnd, u'+')) return usOutputFull;
+                        if (!Put(target, targetEnd, TQ_WIDE('+'))) return usOutputFull;
                     } else if (!run.Produced) {
                         status = usBadInput;
                     }
@@ -112,7 +112,7 @@ TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, char16_t*& ta
                 run.Empty = false;
             }
             while (run.Bits.Count() >= 16 && target < targetEnd) {
-                *target++ = static_cast<char16_t>(run.Bits.Take(16));
+                *target++ = static_cast<TqWideChar>(run.Bits.Take(16));
                 run.Produced = true;
             }
             if (run.Bits.Count() >= 16) return usOutputFull;
@@ -132,22 +132,22 @@ TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, char16_t*& ta
     }
 }
 
-std::string WideToUtf7(const std::u16string& wide) {
+std::string WideToUtf7(const TqWideString& wide) {
     if (wide.empty()) return std::string();
     // At most 5 bytes per unit ("+" three digits "-"); 7 leave room to spare.
     std::string out(wide.size() * 7, '\0');
-    const char16_t* source = wide.data();
+    const TqWideChar* source = wide.data();
     char* target = out.data();
     EncodeUtf7(source, wide.data() + wide.size(), target, out.data() + out.size(), true, false);
     out.resize(static_cast<size_t>(target - out.data()));
     return out;
 }
 
-std::u16string Utf7ToWide(const std::string& utf7) {
-    if (utf7.empty()) return std::u16string();
-    std::u16string out(utf7.size(), u'\0');  // no byte yields more than one unit
+TqWideString Utf7ToWide(const std::string& utf7) {
+    if (utf7.empty()) return TqWideString();
+    TqWideString out(utf7.size(), TQ_WIDE('\0'));  // no byte yields more than one unit
     const char* source = utf7.data();
-    char16_t* target = out.data();
+    TqWideChar* target = out.data();
     DecodeUtf7(source, utf7.data() + utf7.size(), target, out.data() + out.size());  // malformed input decodes as far as it goes
     out.resize(static_cast<size_t>(target - out.data()));
     return out;

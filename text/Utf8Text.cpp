@@ -6,8 +6,8 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(TqWideChar u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(TqWideChar u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -27,13 +27,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
+void AppendUtf16(TqWideString& out, char32_t cp) {
     if (cp < 0x10000) {
-        out += static_cast<char16_t>(cp);
+        out += static_cast<TqWideChar>(cp);
     } else {
         cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        out += static_cast<TqWideChar>(0xD800 + (cp >> 10));
+        out += static_cast<TqWideChar>(0xDC00 + (cp & 0x3FF));
     }
 }
 
@@ -77,11 +77,11 @@ char32_t DecodeOne(const std::string& in, size_t& i) {
 
 }  // namespace
 
-std::string WideToUtf8(const std::u16string& wide) {
+std::string WideToUtf8(const TqWideString& wide) {
     std::string out;
     out.reserve(wide.size() * 3);
     for (size_t i = 0; i < wide.size(); ++i) {
-        const char16_t u = wide[i];
+        const TqWideChar u = wide[i];
         if (IsHighSurrogate(u) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
             AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
             ++i;
@@ -94,8 +94,8 @@ std::string WideToUtf8(const std::u16string& wide) {
     return out;
 }
 
-std::u16string Utf8ToWide(const std::string& utf8) {
-    std::u16string out;
+TqWideString Utf8ToWide(const std::string& utf8) {
+    TqWideString out;
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) AppendUtf16(out, DecodeOne(utf8, i));

@@ -9,7 +9,9 @@
 // replaced together, and decoding resumes at the first byte that does not fit.
 #pragma once
 
+#include <TqWide.h>
+
 #include <string>
 
-std::string WideToUtf8(const std::u16string& wide);
-std::u16string Utf8ToWide(const std::string& utf8);
+std::string WideToUtf8(const TqWideString& wide);
+TqWideString Utf8ToWide(const std::string& utf8);

@@ -18,6 +18,9 @@ enum MFVideoAspectRatioMode {
     MFVideoARMode_Mask = 0x00000007,
 };
 
+// The service of the video renderer that offers its display control.
+TQ_DEFINE_GUID(MR_VIDEO_RENDER_SERVICE, 0x1092a86c, 0xab1a, 0x459a, 0xa3, 0x36, 0x83, 0x1f, 0xbc, 0x4d, 0x11, 0xff);
+
 TQ_DEFINE_GUID(IID_IMFVideoDisplayControl, 0xa490b1e4, 0xab84, 0x4d31, 0xa1, 0xb2, 0x18, 0x1e, 0x03, 0xb1, 0x07, 0x7a);
 struct IMFVideoDisplayControl : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetNativeVideoSize(SIZE* video, SIZE* aspectRatio) = 0;

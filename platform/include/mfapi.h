@@ -1,4 +1,4 @@
-// Tarquen platform: the media framework's functions and attribute keys.
+// Tarquen platform: the media framework's start-up, attributes, media types and their keys.
 #pragma once
 
 #include <evr.h>
@@ -18,26 +18,10 @@ TQ_PLATFORM_API HRESULT WINAPI MFShutdown();
 
 TQ_PLATFORM_API HRESULT WINAPI MFCreateAttributes(IMFAttributes** attributes, UINT32 initialSize);
 TQ_PLATFORM_API HRESULT WINAPI MFCreateMediaType(IMFMediaType** type);
-TQ_PLATFORM_API HRESULT WINAPI MFCreateStreamDescriptor(DWORD streamIdentifier, DWORD mediaTypeCount,
-                                                        IMFMediaType** mediaTypes, IMFStreamDescriptor** descriptor);
-TQ_PLATFORM_API HRESULT WINAPI MFCreatePresentationDescriptor(DWORD streamCount, IMFStreamDescriptor** streams,
-                                                              IMFPresentationDescriptor** descriptor);
 TQ_PLATFORM_API HRESULT WINAPI MFCreateAsyncResult(IUnknown* object, IMFAsyncCallback* callback, IUnknown* state,
                                                    IMFAsyncResult** result);
 // Runs the result's callback on a work-queue thread of the platform.
 TQ_PLATFORM_API HRESULT WINAPI MFInvokeCallback(IMFAsyncResult* result);
-
-TQ_PLATFORM_API HRESULT WINAPI MFCreateSourceResolver(IMFSourceResolver** resolver);
-TQ_PLATFORM_API HRESULT WINAPI MFCreateMediaSession(IMFAttributes* configuration, IMFMediaSession** session);
-TQ_PLATFORM_API HRESULT WINAPI MFCreateTopology(IMFTopology** topology);
-TQ_PLATFORM_API HRESULT WINAPI MFCreateTopologyNode(MF_TOPOLOGY_TYPE type, IMFTopologyNode** node);
-TQ_PLATFORM_API HRESULT WINAPI MFCreateAudioRendererActivate(IMFActivate** activate);
-TQ_PLATFORM_API HRESULT WINAPI MFCreateVideoRendererActivate(HWND video, IMFActivate** activate);
-TQ_PLATFORM_API HRESULT WINAPI MFGetService(IUnknown* object, REFGUID service, REFIID riid, LPVOID* ppv);
-// The array and its objects belong to the caller: release each object, free the array with
-// CoTaskMemFree.
-TQ_PLATFORM_API HRESULT WINAPI MFEnumDeviceSources(IMFAttributes* attributes, IMFActivate*** devices, UINT32* count);
-TQ_PLATFORM_API HRESULT WINAPI MFCreateDeviceSource(IMFAttributes* attributes, IMFMediaSource** source);
 
 // ---------------------------------------------------------------------------------------------
 // Major types
@@ -82,7 +66,7 @@ TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_WMAudio_Lossless, 0x0163);
 TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_WMASPDIF, 0x0164);
 TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_ADTS, 0x1600);
 TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_AAC, 0x1610);
-TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_DVM_AC3, 0x2000);
+TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_DVM, 0x2000);
 TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_ALAC, 0x6c61);
 TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_Opus, 0x704f);
 TQ_DEFINE_MEDIATYPE_GUID(MFAudioFormat_AMR_NB, 0x7361);
@@ -131,29 +115,6 @@ TQ_DEFINE_GUID(MF_MT_FRAME_SIZE, 0x1652c33d, 0xd6b2, 0x4012, 0xb8, 0x34, 0x72, 0
 TQ_DEFINE_GUID(MF_MT_FRAME_RATE, 0xc459a2e8, 0x3d2c, 0x4e44, 0xb1, 0x32, 0xfe, 0xe5, 0x15, 0x6c, 0x7b, 0xb0);
 TQ_DEFINE_GUID(MF_MT_PIXEL_ASPECT_RATIO, 0xc6376a1e, 0x8d0a, 0x4027, 0xbe, 0x45, 0x6d, 0x9a, 0x0a, 0xd3, 0x9b, 0xb6);
 
-TQ_DEFINE_GUID(MF_PD_DURATION, 0x6c990d33, 0xbb8e, 0x477a, 0x85, 0x98, 0x0d, 0x5d, 0x96, 0xfc, 0xd8, 0x8a);
-TQ_DEFINE_GUID(MF_SD_LANGUAGE, 0x00af2180, 0xbdc2, 0x423c, 0xab, 0xca, 0xf5, 0x03, 0x59, 0x3b, 0xc1, 0x21);
-TQ_DEFINE_GUID(MF_SD_STREAM_NAME, 0x4f1b099d, 0xd314, 0x41e5, 0xa7, 0x81, 0x7f, 0xef, 0xaa, 0x4c, 0x50, 0x1f);
-
-TQ_DEFINE_GUID(MF_TOPONODE_SOURCE, 0x835c58ec, 0xe075, 0x4bc7, 0xbc, 0xba, 0x4d, 0xe0, 0x00, 0xdf, 0x9a, 0xe6);
-TQ_DEFINE_GUID(MF_TOPONODE_PRESENTATION_DESCRIPTOR, 0x835c58ed, 0xe075, 0x4bc7, 0xbc, 0xba, 0x4d, 0xe0, 0x00, 0xdf, 0x9a, 0xe6);
-TQ_DEFINE_GUID(MF_TOPONODE_STREAM_DESCRIPTOR, 0x835c58ef, 0xe075, 0x4bc7, 0xbc, 0xba, 0x4d, 0xe0, 0x00, 0xdf, 0x9a, 0xe6);
-TQ_DEFINE_GUID(MF_TOPONODE_STREAMID, 0x14932f9b, 0x9087, 0x4bb4, 0x84, 0x12, 0x51, 0x67, 0x14, 0x5c, 0xbe, 0x04);
-TQ_DEFINE_GUID(MF_TOPONODE_NOSHUTDOWN_ON_REMOVE, 0x14932f9c, 0x9087, 0x4bb4, 0x84, 0x12, 0x51, 0x67, 0x14, 0x5c, 0xbe, 0x04);
-
 TQ_DEFINE_GUID(MF_EVENT_TOPOLOGY_STATUS, 0x30c5018d, 0x9a53, 0x454b, 0xad, 0x9e, 0x6d, 0x5f, 0x8f, 0xa7, 0xc4, 0x3b);
 TQ_DEFINE_GUID(MF_EVENT_SESSIONCAPS, 0x7e5ebcd0, 0x11b8, 0x4abe, 0xaf, 0xad, 0x10, 0xf6, 0x59, 0x9a, 0x7f, 0x42);
 TQ_DEFINE_GUID(MF_EVENT_SESSIONCAPS_DELTA, 0x7e5ebcd1, 0x11b8, 0x4abe, 0xaf, 0xad, 0x10, 0xf6, 0x59, 0x9a, 0x7f, 0x42);
-
-// Services of the session
-TQ_DEFINE_GUID(MR_STREAM_VOLUME_SERVICE, 0xf8b5fa2f, 0x32ef, 0x46f5, 0xb1, 0x72, 0x13, 0x21, 0x21, 0x2f, 0xb2, 0xc4);
-TQ_DEFINE_GUID(MR_VIDEO_RENDER_SERVICE, 0x1092a86c, 0xab1a, 0x459a, 0xa3, 0x36, 0x83, 0x1f, 0xbc, 0x4d, 0x11, 0xff);
-TQ_DEFINE_GUID(MF_RATE_CONTROL_SERVICE, 0x866fa297, 0xb802, 0x4bf8, 0x9d, 0xc9, 0x5e, 0x3b, 0x6a, 0x9f, 0x53, 0xc9);
-
-// Capture devices
-TQ_DEFINE_GUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, 0xc60ac5fe, 0x252a, 0x478f, 0xa0, 0xef, 0xbc, 0x8f, 0xa5, 0xf7, 0xca, 0xd3);
-TQ_DEFINE_GUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID, 0x14dd9a1c, 0x7cff, 0x41be, 0xb1, 0xb9, 0xba, 0x1a, 0xc6, 0xec, 0xb5, 0x71);
-TQ_DEFINE_GUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID, 0x8ac3587a, 0x4ae7, 0x42d8, 0x99, 0xe0, 0x0a, 0x60, 0x13, 0xee, 0xf9, 0x0f);
-TQ_DEFINE_GUID(MF_DEVSOURCE_ATTRIBUTE_FRIENDLY_NAME, 0x60d0e559, 0x52f8, 0x4fa2, 0xbb, 0xce, 0xac, 0xdb, 0x34, 0xa8, 0xec, 0x01);
-TQ_DEFINE_GUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, 0x58f0aad8, 0x22bf, 0x4f8a, 0xbb, 0x3d, 0xd2, 0xc4, 0x97, 0x8c, 0x6e, 0x2f);
-TQ_DEFINE_GUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_ENDPOINT_ID, 0x30da9258, 0xfeb9, 0x47a7, 0xa4, 0x53, 0x76, 0x3a, 0x7a, 0x8e, 0x1c, 0x5f);

@@ -191,6 +191,32 @@ enum VARENUM : VARTYPE {
     VT_CLSID = 72,
     VT_VECTOR = 0x1000,
 };
+// 64-bit integers as the platform lays them out: a union of the whole and its two halves. The
+// conversions let the platform's own code treat them as plain integers.
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+    operator LONGLONG() const { return QuadPart; }
+    LARGE_INTEGER& operator=(LONGLONG value) {
+        QuadPart = value;
+        return *this;
+    }
+};
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    } u;
+    ULONGLONG QuadPart;
+    operator ULONGLONG() const { return QuadPart; }
+    ULARGE_INTEGER& operator=(ULONGLONG value) {
+        QuadPart = value;
+        return *this;
+    }
+};
 struct CAUB {
     ULONG cElems;
     BYTE* pElems;
@@ -201,8 +227,8 @@ struct PROPVARIANT {
     union {
         LONG lVal;
         ULONG ulVal;
-        LONGLONG hVal;
-        ULONGLONG uhVal;
+        LARGE_INTEGER hVal;
+        ULARGE_INTEGER uhVal;
         float fltVal;
         double dblVal;
         BSTR bstrVal;
@@ -261,6 +287,11 @@ TQ_PLATFORM_API int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCST
 TQ_PLATFORM_API HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
 TQ_PLATFORM_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 TQ_PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
+// The reasons a library's entry point is called for.
+#define DLL_PROCESS_DETACH 0u
+#define DLL_PROCESS_ATTACH 1u
+#define DLL_THREAD_ATTACH 2u
+#define DLL_THREAD_DETACH 3u
 
 struct OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;
