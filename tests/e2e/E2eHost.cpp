@@ -7,6 +7,7 @@
 #undef Status
 
 #include "E2eHost.h"
+#include "OwnXServer.h"
 
 #include <gst/gst.h>
 
@@ -41,6 +42,10 @@ void CaptionRecorder::Clear() {
 
 // ---------------------------------------------------------------------------------------------
 namespace {
+
+// The video window is read back with XGetImage, which reads what is on screen: every process of
+// the suite draws on an X server of its own.
+testing::Environment* const kServer = testing::AddGlobalTestEnvironment(new tqtest::OwnXServer);
 
 std::atomic<int> gstErrors{0};
 std::mutex gstErrorTextLock;
