@@ -1,12 +1,8 @@
 // The library through its 24 exports, on a real X server and audio server, with generated media.
 #include "E2eHost.h"
+#include "NullSinkMonitor.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -58,8 +54,10 @@ TEST_F(E2e, PlayingToTheEndEndsEmpty) {
     EXPECT_TRUE(WaitForState(kPlaying, 10s));
 }
 
+// The seeks are timed so that playing on from where the clip was cannot pass for them: frames.mp4
+// lasts 10 s.
 TEST_F(E2e, PauseStopPlayAndSeek) {
-    ASSERT_EQ(Load(Fixture("h264_aac.mp4")), -1);
+    ASSERT_EQ(Load(Fixture("frames.mp4")), -1);
     ASSERT_TRUE(WaitForState(kPlaying, 10s));
     EXPECT_EQ(Tarquen().MediaState(3), -1);
     EXPECT_EQ(Tarquen().GetState(), kPaused);
@@ -69,13 +67,14 @@ TEST_F(E2e, PauseStopPlayAndSeek) {
     EXPECT_EQ(Tarquen().MediaState(1), -1);
     EXPECT_EQ(Tarquen().GetState(), kStopped);
     EXPECT_TRUE(recorder_->WaitForLast("STOPPED...", 2s));
-    // A seek while stopped plays from there.
-    EXPECT_EQ(Tarquen().SetPosition(20000000), -1);
+    // A seek while stopped plays from there, sooner than playing from the start would get there.
+    EXPECT_EQ(Tarquen().SetPosition(60000000), -1);
     EXPECT_EQ(Tarquen().GetState(), kPlaying);
-    EXPECT_TRUE(WaitFor([] { return Tarquen().GetPos() >= 20000000; }, 5s)) << Tarquen().GetPos();
-    // Beyond the duration (top bit set too) starts at the duration: the medium ends.
+    EXPECT_TRUE(WaitFor([] { return Tarquen().GetPos() >= 60000000; }, 3s)) << Tarquen().GetPos();
+    // Beyond the duration (top bit set too) starts at the duration: the medium ends, sooner than
+    // playing on from 6 s would end it.
     EXPECT_EQ(Tarquen().SetPosition(0x8000000000000000ull), -1);
-    EXPECT_TRUE(WaitForState(kEmpty, 10s)) << "state " << int(Tarquen().GetState());
+    EXPECT_TRUE(WaitForState(kEmpty, 3s)) << "state " << int(Tarquen().GetState()) << " at " << Tarquen().GetPos();
 }
 
 TEST_F(E2e, RateRangeAndChange) {
@@ -142,59 +141,18 @@ TEST_F(E2e, CloseRequestThenFreeAndInitAgain) {
     EXPECT_TRUE(WaitForState(kPlaying, 10s));
 }
 
-namespace {
-
-// A null sink of this test process alone, made the default for the streams it plays (the
-// shared sink also carries what tests running beside it play).
-class PrivateSink {
-public:
-    PrivateSink() : name_("tq_e2e_" + std::to_string(getpid())) {
-        std::string command = "pactl load-module module-null-sink sink_name=" + name_ + " 2>/dev/null";
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char id[32] = {};
-            if (fgets(id, sizeof id, pipe)) module_ = std::atoi(id);
-            pclose(pipe);
-        }
-        setenv("PULSE_SINK", name_.c_str(), 1);
-    }
-    ~PrivateSink() {
-        unsetenv("PULSE_SINK");
-        if (module_ > 0) std::system(("pactl unload-module " + std::to_string(module_) + " 2>/dev/null").c_str());
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    std::string name_;
-    int module_ = -1;
-};
-
-// The loudest sample a null sink plays over about 0.2 s, recorded from its monitor.
-int PeakOfSink(const std::string& sink) {
-    std::string command = "gst-launch-1.0 -q pulsesrc device=" + sink +
-                          ".monitor num-buffers=10 blocksize=1920 ! audio/x-raw,format=S16LE,channels=2,rate=48000"
-                          " ! fdsink fd=1 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    int peak = 0;
-    int16_t samples[512];
-    size_t n;
-    while ((n = fread(samples, sizeof samples[0], 512, pipe)) > 0)
-        for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    pclose(pipe);
-    return peak;
-}
-
-}  // namespace
-
 TEST_F(E2e, VolumeZeroSilencesTheSinkAndFullRestoresIt) {
     // wavparse logs a failed DTS typefind on every PCM WAV file; the tone is long enough to listen.
     expectGstErrors_ = true;
-    PrivateSink sink;
+    NullSinkMonitor sink;
+    ASSERT_TRUE(sink.Recording()) << "no private null sink to listen to";
     ASSERT_EQ(Load(Fixture("tone440_5s.wav")), -1);
     ASSERT_TRUE(WaitFor([] { return Tarquen().GetSoundChannels() != 0; }, 10s));
-    ASSERT_TRUE(WaitFor([&] { return PeakOfSink(sink.Name()) > 4000; }, 5s)) << "the tone is not heard";
+    // Over about 0.2 s, of full scale 1.
+    auto loudest = [&] { return sink.LoudestOver(200ms); };
+    ASSERT_TRUE(WaitFor([&] { return loudest() > 0.12f; }, 5s)) << "the tone is not heard";
     EXPECT_EQ(Tarquen().SetVolumeChannels(0), -1);
-    EXPECT_TRUE(WaitFor([&] { return PeakOfSink(sink.Name()) < 100; }, 5s)) << "volume 0 still sounds";
+    EXPECT_TRUE(WaitFor([&] { return loudest() < 0.003f; }, 5s)) << "volume 0 still sounds";
     EXPECT_EQ(Tarquen().SetVolumeChannels(100), -1);
-    EXPECT_TRUE(WaitFor([&] { return PeakOfSink(sink.Name()) > 4000; }, 5s)) << "volume 100 stays silent";
+    EXPECT_TRUE(WaitFor([&] { return loudest() > 0.12f; }, 5s)) << "volume 100 stays silent";
 }

@@ -102,8 +102,10 @@ void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.name; }
 
 class SessionSeekTest : public SessionTest, public ::testing::WithParamInterface<SeekCase> {};
 
+// Where playback lands is read from the picture as well as from the clock, on a clip long
+// enough that playing on from where it was does not reach the target.
 TEST_P(SessionSeekTest, StartAtAPositionLandsThere) {
-    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("ball.mp4"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("frames.mp4"));
     if (GetParam().before != SeekCase::FromReady) {
         ASSERT_NO_FATAL_FAILURE(StartAndWait());
     }
@@ -112,15 +114,15 @@ TEST_P(SessionSeekTest, StartAtAPositionLandsThere) {
         ASSERT_OK(session_->Pause());
         ASSERT_GE(recorder_->WaitFor(MESessionPaused, 5s, from), 0);
     }
-    const MFTIME target = 2 * kSecond;
+    const MFTIME target = 6 * kSecond;
     size_t from = recorder_->Events().size();
     ASSERT_NO_FATAL_FAILURE(StartAndWait(target));
     int started = recorder_->WaitFor(MESessionStarted, 1s, from);
     ASSERT_GE(started, 0);
     EXPECT_EQ(target, recorder_->Events()[started].valueI8);
-    MFTIME now = Now();
-    EXPECT_GE(now, target - kSecond / 20);
-    EXPECT_LT(now, target + kSecond / 2);
+    const tqtest::Look look = [this] { return Look(); };
+    tqtest::Where at = tqtest::WaitForLanding(look, [](const tqtest::Where&) { return true; });
+    tqtest::ExpectPlayingOnFrom(look, at, double(target) / kSecond, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeks, SessionSeekTest,

@@ -336,3 +336,32 @@ MFTIME SessionTest::Now() {
     EXPECT_OK(clock_->GetTime(&now));
     return now;
 }
+
+int SessionTest::FrameShown() {
+    ComPtr<IMFVideoDisplayControl> display;
+    if (FAILED(MFGetService(session_.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl,
+                            reinterpret_cast<void**>(display.GetAddressOf()))))
+        return -1;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    BYTE* dib = nullptr;
+    DWORD size = 0;
+    LONGLONG time = 0;
+    if (FAILED(display->GetCurrentImage(&header, &dib, &size, &time))) return -1;
+    // A packed bottom-up DIB: its last row is the top of the picture.
+    const auto* pixels = reinterpret_cast<const uint32_t*>(dib);
+    const int width = header.biWidth, height = header.biHeight;
+    int frame = -1;
+    if (width > 0 && height > 0 && size >= DWORD(width) * DWORD(height) * 4)
+        frame = tqtest::ReadFrameNumber(pixels + size_t(height - 1) * width, width, height, -ptrdiff_t(width));
+    CoTaskMemFree(dib);
+    return frame;
+}
+
+tqtest::Where SessionTest::Look() {
+    tqtest::Where where;
+    MFTIME now = 0;
+    if (clock_ && SUCCEEDED(clock_->GetTime(&now))) where.clock = double(now) / 10000000;
+    where.frame = FrameShown();
+    return where;
+}

@@ -13,6 +13,7 @@
 
 #include "GstErrorWatch.h"
 #include "HrAssert.h"
+#include "PlaybackReadback.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -118,6 +119,11 @@ protected:
     // Start with VT_EMPTY (or the position) and waits for MESessionStarted.
     void StartAndWait(LONGLONG position = -1);
     MFTIME Now();
+    // The frame number that the video renderer's current image shows (the frames fixture), -1
+    // when there is none.
+    int FrameShown();
+    // The clock (clock_, once taken) and the picture at one moment.
+    tqtest::Where Look();
 
     ComPtr<IMFMediaSession> session_;
     ComPtr<EventRecorder> recorder_;
