@@ -11,8 +11,8 @@ namespace {
 // can never settle (a device that delivers nothing, a sink that hangs) does not hold the queue.
 constexpr guint kSettleTimeoutMs = 10000;
 const HRESULT kSettleTimedOut = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-// How long a prerolled pipeline may wait for its first start on the audio sink's own clock.
-constexpr gint64 kCorkedClockSlackUs = 100000;
+// How far the clock may seem to move while the pipeline is held before it counts as running on.
+constexpr GstClockTime kHeldClockSlack = 100 * GST_MSECOND;
 
 }  // namespace
 
@@ -133,7 +133,7 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
     shared_->Rate(nullptr, &rate);
     requested_ = Presentation{Transport::Stopped, rate != 1.0f};
     playingEarly_ = false;
-    played_ = false;
+    heldClockTime_ = GST_CLOCK_TIME_NONE;
     selectionApplied_ = false;
     QueueWithTopology(MESessionTopologySet, S_OK, topology);
     // The next request begins once the preroll is done; its events (topology ready, capabilities)
@@ -158,18 +158,14 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
         return;
     }
     const bool resume = requested_.transport == Transport::Started || requested_.transport == Transport::Paused;
+    if (!hasPosition) position = resume ? CurrentPosition() : 0;
+    const bool restart = ClockRanOnWhileHeld() && RestartAudioSink();
+    heldClockTime_ = GST_CLOCK_TIME_NONE;
     Operation start{Command::Start, MESessionStarted, GST_STATE_PLAYING};
-    if (hasPosition) {
-        start.seeking = Seekable() && SeekTo(position);
-    } else if (!resume) {
-        position = 0;
-        if (requested_.rewind && Seekable()) start.seeking = SeekTo(0);
-    } else {
-        position = CurrentPosition();
-    }
+    // A restarted sink has nothing prerolled: the seek where the start begins gives it its data.
+    if ((hasPosition || restart || (!resume && requested_.rewind)) && Seekable()) start.seeking = SeekTo(position);
     start.startTime = position;
     requested_ = Presentation{Transport::Started, false};
-    if (!played_) FirstPlay();
     if (gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         Queue(MESessionStarted, E_FAIL);
         return;
@@ -177,16 +173,32 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
     Await(start);
 }
 
-// pulsesink's clock runs on while its stream waits corked for its first start, so a pipeline held
-// after its preroll (a pause or stop before the first frame) would start that far behind its
-// clock: picture and sound would stand for as long as it was held. Such a pipeline plays on the
-// system clock, which the audio sink follows; one started at once keeps the audio clock.
-void SessionPlayback::FirstPlay() {
-    played_ = true;
-    if (g_get_monotonic_time() - prerolledAtUs_ <= kCorkedClockSlackUs || !GST_IS_PIPELINE(pipeline_->pipeline)) return;
-    GstClock* system = gst_system_clock_obtain();
-    gst_pipeline_use_clock(GST_PIPELINE(pipeline_->pipeline), system);
-    gst_object_unref(system);
+// pulsesink's clock runs on while its stream waits corked for data it has never played (held
+// after its preroll, or paused right after its first start), so the pipeline would start that far
+// behind its clock: picture and sound would stand for as long as it was held. Such a sink is
+// started anew, with a stream whose clock starts when it does.
+bool SessionPlayback::ClockRanOnWhileHeld() {
+    if (heldClockTime_ == GST_CLOCK_TIME_NONE) return false;
+    GstClockTime now = ProvidedClockTime();
+    return now != GST_CLOCK_TIME_NONE && now > heldClockTime_ + kHeldClockSlack;
+}
+
+bool SessionPlayback::RestartAudioSink() {
+    GstElement* sink = pipeline_->audio ? pipeline_->audio->SinkElement() : nullptr;
+    if (!sink || gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
+    return gst_element_sync_state_with_parent(sink);
+}
+
+void SessionPlayback::NoteHeld() {
+    heldClockTime_ = pipeline_->source->IsLive() ? GST_CLOCK_TIME_NONE : ProvidedClockTime();
+}
+
+GstClockTime SessionPlayback::ProvidedClockTime() {
+    GstClock* clock = gst_element_provide_clock(pipeline_->pipeline);
+    if (!clock) return GST_CLOCK_TIME_NONE;
+    GstClockTime time = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    return time;
 }
 
 void SessionPlayback::OnPause() {
@@ -274,6 +286,10 @@ void SessionPlayback::Complete(HRESULT status) {
         break;
     case MESessionPaused:
         if (SUCCEEDED(status)) shared_->SetClockState(MFCLOCK_STATE_PAUSED);
+        if (pipeline_) NoteHeld();
+        break;
+    case MESessionStopped:
+        if (pipeline_) NoteHeld();
         break;
     case MESessionRateChanged:
         value.vt = VT_R4;
@@ -348,7 +364,7 @@ void SessionPlayback::OnAsyncDone() {
 
 void SessionPlayback::OnPrerolled() {
     phase_ = Phase::Ready;
-    prerolledAtUs_ = g_get_monotonic_time();
+    NoteHeld();
     SessionShared::Media media;
     media.audio = pipeline_->audio;
     media.video = pipeline_->video;
@@ -380,7 +396,6 @@ void SessionPlayback::PlayEarlyWhenNextStarts() {
         if (requests_.empty() || requests_.front().command != Command::Start || requests_.front().hasPosition) return;
     }
     playingEarly_ = true;
-    played_ = true;
     gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
 }
 

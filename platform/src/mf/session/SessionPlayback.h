@@ -74,7 +74,12 @@ private:
 
     void OnSetTopology(IMFTopology* topology);
     void OnStart(bool hasPosition, MFTIME position);
-    void FirstPlay();
+    bool ClockRanOnWhileHeld();
+    // Takes the audio sink down to READY and back, for a fresh stream; false when it could not.
+    bool RestartAudioSink();
+    // Notes the clock's reading as the pipeline settles held (prerolled, paused or stopped).
+    void NoteHeld();
+    GstClockTime ProvidedClockTime();
     void OnPause();
     void OnStop();
     void OnClose();
@@ -127,9 +132,9 @@ private:
     Presentation requested_;
     std::optional<Operation> inFlight_;
     bool playingEarly_ = false;
-    // Whether the pipeline was sent to PLAYING since its topology was set, and when it prerolled.
-    bool played_ = false;
-    gint64 prerolledAtUs_ = 0;
+    // The clock the pipeline would choose, as read when it last settled held (prerolled, paused or
+    // stopped); NONE while it is not held, and for a live source.
+    GstClockTime heldClockTime_ = GST_CLOCK_TIME_NONE;
     bool selectionApplied_ = false;
     DWORD lastCaps_ = MFSESSIONCAP_START | MFSESSIONCAP_PAUSE;
 
