@@ -94,7 +94,8 @@ TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_VP80, TQ_FOURCC('V', 'P', '8', '0'));
 TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_VP90, TQ_FOURCC('V', 'P', '9', '0'));
 TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_AV1, TQ_FOURCC('A', 'V', '0', '1'));
 TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_MP4V, TQ_FOURCC('M', 'P', '4', 'V'));
-TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_MPG2, TQ_FOURCC('M', 'P', 'G', '2'));
+TQ_DEFINE_GUID(MFVideoFormat_MPEG2, 0xe06d8026, 0xdb46, 0x11cf, 0xb4, 0xd1, 0x00, 0x80, 0x5f, 0x6c, 0xbb, 0xea);
+#define MFVideoFormat_MPG2 MFVideoFormat_MPEG2  // the framework's other name for it
 TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_MJPG, TQ_FOURCC('M', 'J', 'P', 'G'));
 TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_NV12, TQ_FOURCC('N', 'V', '1', '2'));
 TQ_DEFINE_MEDIATYPE_GUID(MFVideoFormat_I420, TQ_FOURCC('I', '4', '2', '0'));
