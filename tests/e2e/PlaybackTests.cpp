@@ -54,6 +54,17 @@ TEST_F(E2e, PlayingToTheEndEndsEmpty) {
     EXPECT_TRUE(WaitForState(kPlaying, 10s));
 }
 
+// A host that pauses as soon as the load plays, to show the first frame, still gets the levels:
+// the session answers the start before the pause.
+TEST_F(E2e, PausedRightAfterTheLoadKnowsItsChannels) {
+    ASSERT_EQ(Load(Fixture("h264_aac.mp4")), -1);
+    ASSERT_TRUE(WaitForState(kPlaying, 10s));
+    ASSERT_EQ(Tarquen().MediaState(3), -1);
+    EXPECT_TRUE(WaitFor([] { return Tarquen().GetSoundChannels() == 2; }, 5s))
+        << "channels " << Tarquen().GetSoundChannels();
+    EXPECT_EQ(Tarquen().GetState(), 3);
+}
+
 // The seeks are timed so that playing on from where the clip was cannot pass for them: frames.mp4
 // lasts 10 s.
 TEST_F(E2e, PauseStopPlayAndSeek) {
