@@ -1,6 +1,7 @@
 #include "AttackCase.h"
 
 #include "ChildTest.h"
+#include "Waiting.h"
 #include "XTestHelpers.h"
 
 #include <X11/Xlib.h>
@@ -60,8 +61,7 @@ TAttackHost::~TAttackHost() {
 }
 
 std::string TAttackHost::Fixture(const std::string& name) {
-    const char* dir = std::getenv("TQ_FIXTURES");
-    return std::string(dir ? dir : "/tmp/tqfx") + "/" + name;
+    return tqtest::FixtureFile(name);
 }
 
 int32_t TAttackHost::Load(const std::string& name) {
@@ -70,12 +70,7 @@ int32_t TAttackHost::Load(const std::string& name) {
 }
 
 bool TAttackHost::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return tqtest::WaitUntil(condition, timeout);
 }
 
 bool TAttackHost::WaitForState(uint8_t state, std::chrono::milliseconds timeout) {

@@ -8,6 +8,7 @@
 
 #include "E2eHost.h"
 #include "OwnXServer.h"
+#include "Waiting.h"
 
 #include <gst/gst.h>
 
@@ -97,8 +98,7 @@ void E2e::TearDown() {
 }
 
 std::string E2e::Fixture(const char* name) const {
-    const char* dir = std::getenv("TQ_FIXTURES");
-    return std::string(dir ? dir : "/tmp/tqfx") + "/" + name;
+    return tqtest::FixtureFile(name);
 }
 
 int32_t E2e::Load(const std::string& path) {
@@ -107,12 +107,7 @@ int32_t E2e::Load(const std::string& path) {
 }
 
 bool E2e::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return tqtest::WaitUntil(condition, timeout);
 }
 
 bool E2e::WaitForState(uint8_t state, std::chrono::milliseconds timeout) {

@@ -2,6 +2,7 @@
 #include "MediaInfoTesting.h"
 
 #include "GstErrorWatch.h"
+#include "Waiting.h"
 
 #include "mediainfo/MfMethods.h"
 
@@ -10,8 +11,7 @@
 namespace {
 
 std::string Fixture(const char* name) {
-    const char* dir = std::getenv("TQ_FIXTURES");
-    return std::string(dir ? dir : "/tmp/tqfx") + "/" + name;
+    return tqtest::FixtureFile(name);
 }
 
 class StreamTableOnFilesTest : public MediaInfoTest {

@@ -1,5 +1,7 @@
 #include "SessionTestSupport.h"
 
+#include "Waiting.h"
+
 #include <evr.h>
 #include <tq_testing.h>
 
@@ -8,8 +10,7 @@
 #include <ctime>
 
 std::string FixturePath(const char* name) {
-    const char* dir = std::getenv("TQ_FIXTURES");
-    return std::string(dir && *dir ? dir : "/tmp/tqfx") + "/" + name;
+    return tqtest::FixtureFile(name);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "GstErrorWatch.h"
 #include "HrAssert.h"
+#include "Waiting.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ inline ULONG RefCount(IUnknown* p) {
 }
 
 inline std::string Fixture(const std::string& name) {
-    const char* dir = std::getenv("TQ_FIXTURES");
-    return std::string(dir ? dir : "/tmp/tqfx") + "/" + name;
+    return tqtest::FixtureFile(name);
 }
 
 // A string attribute as UTF-8 ASCII (what the tests compare); "<missing>" when absent.

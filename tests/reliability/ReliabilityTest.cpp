@@ -1,5 +1,6 @@
 #include "ReliabilityTest.h"
 
+#include "Waiting.h"
 #include "XTestHelpers.h"
 
 #include <X11/Xlib.h>
@@ -76,8 +77,7 @@ void ReliabilityTest::TearDown() {
 }
 
 std::string ReliabilityTest::Fixture(const std::string& name) {
-    const char* dir = std::getenv("TQ_FIXTURES");
-    return std::string(dir ? dir : "/tmp/tqfx") + "/" + name;
+    return tqtest::FixtureFile(name);
 }
 
 int32_t ReliabilityTest::Load(const std::string& path) { return Load(path, video_); }
@@ -88,12 +88,7 @@ int32_t ReliabilityTest::Load(const std::string& path, Window video) {
 }
 
 bool ReliabilityTest::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return tqtest::WaitUntil(condition, timeout);
 }
 
 bool ReliabilityTest::WaitForState(uint8_t state, std::chrono::milliseconds timeout) {

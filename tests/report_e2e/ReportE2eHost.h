@@ -6,6 +6,7 @@
 
 #include "GstErrorWatch.h"
 #include "TarquenLibrary.h"
+#include "Waiting.h"
 #include "include/tarquen.h"
 
 #include <gst/gst.h>
@@ -21,20 +22,14 @@
 #include <vector>
 
 inline std::string FixturePath(const char* name) {
-    const char* dir = std::getenv("TQ_FIXTURES");
-    return std::string(dir ? dir : "/tmp/tqfx") + "/" + name;
+    return tqtest::FixtureFile(name);
 }
 
 inline std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // Polls until the condition holds or the time-out passes; true when it held.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return tqtest::WaitUntil(condition, timeout);
 }
 
 // The host's slot array of the report, every slot starting null.

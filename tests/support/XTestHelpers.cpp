@@ -1,6 +1,7 @@
 #include <X11/Xlib.h>
 
 #include "XTestHelpers.h"
+#include "Waiting.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -9,20 +10,15 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace tqtest {
 
 namespace {
 
-// Polls cond every 10 ms until it holds or timeoutMs has passed.
 template <class F>
 bool PollUntil(int timeoutMs, F&& cond) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return WaitUntil(std::forward<F>(cond), std::chrono::milliseconds(timeoutMs));
 }
 
 // Errors of the test's connection are recorded by Quietly; errors of any other connection (the
