@@ -358,6 +358,7 @@ struct RECT {
     LONG right;
     LONG bottom;
 };
+typedef RECT* LPRECT;
 struct MSG {
     HWND hwnd;
     UINT message;

@@ -227,7 +227,7 @@ HRESULT FakeStreamVolume::GetAllVolumes(UINT32 count, float* volumes) {
     return S_OK;
 }
 
-HRESULT FakeDisplay::SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) {
+HRESULT FakeDisplay::SetVideoPosition(const MFVideoNormalizedRect* source, const LPRECT destination) {
     std::lock_guard<std::mutex> guard(Lock);
     Positions.push_back(*destination);
     WholeFrame.push_back(source == nullptr);

@@ -252,7 +252,7 @@ public:
 
 class FakeDisplay final : public FakeDisplayStubs {
 public:
-    HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) override;
+    HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source, const LPRECT destination) override;
     HRESULT STDMETHODCALLTYPE SetAspectRatioMode(DWORD mode) override;
     HRESULT STDMETHODCALLTYPE RepaintVideo() override;
     std::vector<RECT> Positions;

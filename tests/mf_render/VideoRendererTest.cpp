@@ -238,7 +238,7 @@ TEST_F(VideoWindowTest, EachModePlacesWideSampledPixelsItsOwnWay) {
         {7, tall, {160, 60, 480, 300}},
     };
     for (const Case& c : cases) {
-        const RECT& d = c.destination;
+        RECT d = c.destination;  // the framework takes the destination as RECT*
         const RECT& p = c.picture;
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " in " + std::to_string(d.right - d.left) + " x " +
                      std::to_string(d.bottom - d.top));
@@ -269,7 +269,7 @@ TEST_F(VideoWindowTest, ASmallerDestinationIsTheOnlyPlaceDrawn) {
     TestPipeline pipeline(Bars("smpte100"), video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
     Clear();
-    const RECT dest{100, 50, 340, 230};  // 240 x 180, the picture's own 4:3
+    RECT dest{100, 50, 340, 230};  // 240 x 180, the picture's own 4:3
     EXPECT_HR(S_OK, control_->SetVideoPosition(nullptr, &dest));
 
     tqtest::Pixels got = Grab();
@@ -384,7 +384,7 @@ TEST_F(VideoWindowTest, TheHostSteersWhileFramesArrive) {
         " ! identity name=out",
         video_.renderer->SinkElement());
     ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
-    const RECT places[] = {{0, 0, 640, 360}, {10, 10, 200, 100}, {-50, -50, 700, 400}, {0, 0, 0, 0}};
+    RECT places[] = {{0, 0, 640, 360}, {10, 10, 200, 100}, {-50, -50, 700, 400}, {0, 0, 0, 0}};
     GstBus* bus = gst_element_get_bus(pipeline.get());
     GstMessage* end = nullptr;
     // Every host call while the streaming thread draws; each must answer as it does at rest.

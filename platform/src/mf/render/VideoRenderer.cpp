@@ -68,7 +68,7 @@ HRESULT VideoRenderer::GetIdealVideoSize(SIZE* minimum, SIZE* maximum) {
     return maximum ? presenter_->NativeSize(maximum, nullptr) : S_OK;
 }
 
-HRESULT VideoRenderer::SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) {
+HRESULT VideoRenderer::SetVideoPosition(const MFVideoNormalizedRect* source, const LPRECT destination) {
     return presenter_->SetPosition(source, destination);
 }
 

@@ -42,7 +42,7 @@ public:
     // A null source is the whole frame; a null destination keeps the current one (the client
     // area at first); both null E_POINTER; a source outside 0..1 or
     // inverted, or an inverted destination, E_INVALIDARG. Redraws the kept frame.
-    HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source, const RECT* destination) override;
+    HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source, const LPRECT destination) override;
     // Before the first SetVideoPosition the destination is the window's client area (0 x 0
     // without a window).
     HRESULT STDMETHODCALLTYPE GetVideoPosition(MFVideoNormalizedRect* source, RECT* destination) override;
