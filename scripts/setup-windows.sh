@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the Windows build of Tarquen needs on Debian 12 (as root): the i686 mingw-w64
 # compiler and SDK, the build machine's tools it uses (CMake, llvm-rc for the resources, a C++
-# compiler for the bitmap tool, Python for the checks), and the 32-bit Wine with the i386
-# GStreamer plugins it decodes through.
+# compiler for the bitmap tool, Python for the checks, GoogleTest's sources for the suites built
+# as Windows programs), and the 32-bit Wine with the i386 GStreamer plugins it decodes through.
 # Idempotent: installs only what is missing, and refreshes the package lists at most once.
 #   scripts/setup-windows.sh
 set -euo pipefail
 
 packages=(
-  cmake llvm g++ python3
+  cmake llvm g++ python3 googletest
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32 wine64
   libgstreamer1.0-0:i386 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386

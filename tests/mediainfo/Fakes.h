@@ -5,6 +5,8 @@
 #pragma once
 
 #include <FakeStubs.h>
+#include <TqWide.h>
+#include <mferror.h>
 
 #include <atomic>
 #include <cstring>
@@ -22,7 +24,7 @@ struct TFakeItem {
     MF_ATTRIBUTE_TYPE Type = MF_ATTRIBUTE_UINT32;
     UINT64 Number = 0;
     GUID Guid = GUID_NULL;
-    std::u16string Text;
+    TqWideString Text;
 };
 
 // An attribute store over a map; keys in FailKeys fail every read with FailWith.

@@ -30,8 +30,11 @@ inline bool WasFreed(void* p) {
     return Freed.count(p) != 0;
 }
 
+// The procedure type is stdcall; the SDK's IsEqualGUID is an inline function of another kind.
+inline BOOL WINAPI PlatformIsEqualGUID(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+
 inline void UsePlatformOle32Procs() {
-    pIsEqualGUID = IsEqualGUID;
+    pIsEqualGUID = PlatformIsEqualGUID;
     pCoTaskMemFree = RecordingCoTaskMemFree;
 }
 

@@ -3,6 +3,8 @@
 
 #include "mediainfo/MfMethods.h"
 
+#include <MfIdentifiers.h>
+
 #include <stdexcept>
 
 namespace {
@@ -11,10 +13,10 @@ class StreamTableTest : public MediaInfoTest {};
 
 ComPtr<TFakeSource> VideoAndAudioSource() {
     auto video = NewStream(11, {VideoType(1920, 1080, 30000, 1001, std::make_pair(1u, 1u))});
-    video->SetString(MF_SD_STREAM_NAME, u"Camera");
-    video->SetString(MF_SD_LANGUAGE, u"und");  // never read for video
+    video->SetString(MF_SD_STREAM_NAME, TQ_WIDE("Camera"));
+    video->SetString(MF_SD_LANGUAGE, TQ_WIDE("und"));  // never read for video
     auto audio = NewStream(12, {AudioType(MFAudioFormat_AAC, 2, 48000, 16)});
-    audio->SetString(MF_SD_LANGUAGE, u"eng");
+    audio->SetString(MF_SD_LANGUAGE, TQ_WIDE("eng"));
     auto source = NewSource({video, audio});
     source->Presentation->Selected = {TRUE, FALSE};
     return source;
@@ -57,8 +59,8 @@ TEST_F(StreamTableTest, VideoThenAudioGivesTwoRecordsWithTheirOwnFields) {
     EXPECT_EQ(1u, v.PixelAspectDenominator);
     EXPECT_EQ(1920u, v.Width);
     EXPECT_EQ(1080u, v.Height);
-    EXPECT_EQ(u"Camera", v.StreamName);
-    EXPECT_EQ(u"", v.Language);
+    EXPECT_EQ(TQ_WIDE("Camera"), v.StreamName);
+    EXPECT_EQ(TQ_WIDE(""), v.Language);
     ExpectNoAudioFields(v);
 
     const _StreamContents& a = table[1];
@@ -67,13 +69,13 @@ TEST_F(StreamTableTest, VideoThenAudioGivesTwoRecordsWithTheirOwnFields) {
     EXPECT_EQ(FALSE, a.Selected);
     EXPECT_EQ(mtAudio, a.MediaTypeCode);
     EXPECT_TRUE(a.SubType == MFAudioFormat_AAC);
-    EXPECT_EQ(u"Raw AAC or ADTS AAC", a.FormatName);
+    EXPECT_EQ(TQ_WIDE("Raw AAC or ADTS AAC"), a.FormatName);
     EXPECT_EQ(5648u, a.FormatTag);
     EXPECT_EQ(2u, a.Channels);
     EXPECT_EQ(48000u, a.SamplesPerSec);
     EXPECT_EQ(16u, a.BitsPerSample);
-    EXPECT_EQ(u"eng", a.Language);
-    EXPECT_EQ(u"Not available", a.StreamName);
+    EXPECT_EQ(TQ_WIDE("eng"), a.Language);
+    EXPECT_EQ(TQ_WIDE("Not available"), a.StreamName);
     ExpectNoVideoFields(a);
 }
 
@@ -90,12 +92,12 @@ TEST_F(StreamTableTest, TextsTakenFromTheDescriptorAreFreedThroughTheProcedure) 
     auto stream = ComPtr<TSpyStream>::Attach(new TSpyStream);
     stream->Out = &handed;
     stream->Handler->Types.push_back(ComPtr<IMFMediaType>(NewType(MFMediaType_Subtitle).Get()));
-    stream->SetString(MF_SD_STREAM_NAME, u"Subtitles");
+    stream->SetString(MF_SD_STREAM_NAME, TQ_WIDE("Subtitles"));
     auto source = NewSource({ComPtr<TFakeStream>(stream.Get())});
     TStreamContentsArray table;
     ReadStreamContents(source->Presentation.Get(), source.Get(), table);
     ASSERT_EQ(1u, table.size());
-    EXPECT_EQ(u"Subtitles", table[0].StreamName);
+    EXPECT_EQ(TQ_WIDE("Subtitles"), table[0].StreamName);
     ASSERT_NE(nullptr, handed);
     EXPECT_TRUE(WasFreed(handed));
 }
@@ -103,19 +105,19 @@ TEST_F(StreamTableTest, TextsTakenFromTheDescriptorAreFreedThroughTheProcedure) 
 TEST_F(StreamTableTest, MajorTypeCodesLabelTheStreamsAndOnlyAudioAndVideoReadMore) {
     const GUID strange = {0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
     auto subtitle = NewStream(1, {NewType(MFMediaType_Subtitle)});
-    subtitle->SetString(MF_SD_LANGUAGE, u"fre");
+    subtitle->SetString(MF_SD_LANGUAGE, TQ_WIDE("fre"));
     auto unknown = NewStream(2, {NewType(strange)});
-    unknown->SetString(MF_SD_STREAM_NAME, u"Data");
+    unknown->SetString(MF_SD_STREAM_NAME, TQ_WIDE("Data"));
     auto source = NewSource({subtitle, unknown});
     TStreamContentsArray table;
     ReadStreamContents(source->Presentation.Get(), source.Get(), table);
     ASSERT_EQ(2u, table.size());
     EXPECT_EQ(mtSubtitle, table[0].MediaTypeCode);
-    EXPECT_EQ(u"", table[0].Language);
-    EXPECT_EQ(u"Not available", table[0].StreamName);
+    EXPECT_EQ(TQ_WIDE(""), table[0].Language);
+    EXPECT_EQ(TQ_WIDE("Not available"), table[0].StreamName);
     EXPECT_EQ(mtUnknown, table[1].MediaTypeCode);
     EXPECT_TRUE(table[1].MajorType == strange);
-    EXPECT_EQ(u"Data", table[1].StreamName);
+    EXPECT_EQ(TQ_WIDE("Data"), table[1].StreamName);
     ExpectNoAudioFields(table[1]);
     ExpectNoVideoFields(table[1]);
 }
@@ -149,22 +151,22 @@ TEST_F(StreamTableTest, AFailingStreamDescriptorEndsTheWalkAtItsIndex) {
     // The failing record is in its initial state with its index; the one after it all zero.
     EXPECT_EQ(1u, table[1].StreamIndex);
     EXPECT_EQ(mtUnknown, table[1].MediaTypeCode);
-    EXPECT_EQ(u"", table[1].StreamName);
+    EXPECT_EQ(TQ_WIDE(""), table[1].StreamName);
     EXPECT_EQ(0u, table[2].StreamIndex);
     EXPECT_EQ(mtDefault, table[2].MediaTypeCode);
-    EXPECT_EQ(u"", table[2].StreamName);
+    EXPECT_EQ(TQ_WIDE(""), table[2].StreamName);
 }
 
 TEST_F(StreamTableTest, AVideoStreamWithoutCurrentTypeEndsTheWalkAfterItsName) {
     auto video = NewStream(1, {VideoType(640, 480, 30, 1, std::nullopt)});
-    video->SetString(MF_SD_STREAM_NAME, u"Main");
+    video->SetString(MF_SD_STREAM_NAME, TQ_WIDE("Main"));
     video->Handler->FailCurrent = true;
     auto source = NewSource({video, NewStream(2, {AudioType(MFAudioFormat_AAC, 2, 48000, 16)})});
     TStreamContentsArray table;
     ReadStreamContents(source->Presentation.Get(), source.Get(), table);
     ASSERT_EQ(2u, table.size());
     EXPECT_EQ(mtVideo, table[0].MediaTypeCode);
-    EXPECT_EQ(u"Main", table[0].StreamName);
+    EXPECT_EQ(TQ_WIDE("Main"), table[0].StreamName);
     ExpectNoVideoFields(table[0]);
     EXPECT_EQ(mtDefault, table[1].MediaTypeCode);
 }
@@ -177,7 +179,7 @@ TEST_F(StreamTableTest, AVideoStreamWhoseHandlerIsRefusedForItsPropertiesEndsThe
     ReadStreamContents(source->Presentation.Get(), source.Get(), table);
     ASSERT_EQ(2u, table.size());
     EXPECT_EQ(mtVideo, table[0].MediaTypeCode);
-    EXPECT_EQ(u"Not available", table[0].StreamName);
+    EXPECT_EQ(TQ_WIDE("Not available"), table[0].StreamName);
     ExpectNoVideoFields(table[0]);
     EXPECT_EQ(mtDefault, table[1].MediaTypeCode);
 }
@@ -185,14 +187,14 @@ TEST_F(StreamTableTest, AVideoStreamWhoseHandlerIsRefusedForItsPropertiesEndsThe
 TEST_F(StreamTableTest, AFailingHandlerLeavesCodeUnknownAndTheWalkGoesOn) {
     auto broken = NewStream(1, {AudioType(MFAudioFormat_AAC, 2, 48000, 16)});
     broken->FailHandlerAfter = 0;
-    broken->SetString(MF_SD_STREAM_NAME, u"Broken");
+    broken->SetString(MF_SD_STREAM_NAME, TQ_WIDE("Broken"));
     auto source = NewSource({broken, NewStream(2, {NewType(MFMediaType_Subtitle)})});
     TStreamContentsArray table;
     ReadStreamContents(source->Presentation.Get(), source.Get(), table);
     ASSERT_EQ(2u, table.size());
     EXPECT_EQ(mtUnknown, table[0].MediaTypeCode);
     EXPECT_TRUE(table[0].MajorType == GUID_NULL);
-    EXPECT_EQ(u"Broken", table[0].StreamName);
+    EXPECT_EQ(TQ_WIDE("Broken"), table[0].StreamName);
     ExpectNoAudioFields(table[0]);
     EXPECT_EQ(mtSubtitle, table[1].MediaTypeCode);
 }
@@ -300,8 +302,8 @@ TEST_F(StreamTableTest, InitStreamContentsGivesTheInitialState) {
     r.Compressed = TRUE;
     r.FrameRateNumerator = r.FrameRateDenominator = r.PixelAspectNumerator = r.PixelAspectDenominator = 9;
     r.Width = r.Height = 9;
-    r.Language = u"eng";
-    r.FormatName = u"AAC";
+    r.Language = TQ_WIDE("eng");
+    r.FormatName = TQ_WIDE("AAC");
     r.Channels = r.SamplesPerSec = r.BitsPerSample = r.FormatTag = 9;
     InitStreamContents(r);
     EXPECT_EQ(0u, r.StreamIndex);
@@ -310,7 +312,7 @@ TEST_F(StreamTableTest, InitStreamContentsGivesTheInitialState) {
     EXPECT_EQ(mtUnknown, r.MediaTypeCode);
     EXPECT_TRUE(r.MajorType == GUID_NULL);
     EXPECT_EQ(FALSE, r.Compressed);
-    EXPECT_EQ(u"", r.Language);
+    EXPECT_EQ(TQ_WIDE(""), r.Language);
     ExpectNoAudioFields(r);
     ExpectNoVideoFields(r);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 struct TEncodeCase {
-    std::u16string Wide;
+    TqWideString Wide;
     std::string Utf7;
 };
 
@@ -23,32 +23,32 @@ TEST_P(WideToUtf7Cases, EncodesWithOptionalCharactersDirect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WideToUtf7Cases,
-    testing::Values(TEncodeCase{u"", ""}, TEncodeCase{u"A+B", "A+-B"}, TEncodeCase{u"\u00A31", "+AKM-1"},
-                    TEncodeCase{u"\u00A3 ", "+AKM "}, TEncodeCase{u"\u00A3", "+AKM"},
-                    TEncodeCase{u"\u00A3-", "+AKM--"}, TEncodeCase{u"\u65E5\u672C\u8A9E", "+ZeVnLIqe"},
-                    TEncodeCase{u"!\"#", "!\"#"}, TEncodeCase{std::u16string(1, u'\0'), "+AAA"},
-                    TEncodeCase{u"\xD83D\xDE00", "+2D3eAA"},
+    testing::Values(TEncodeCase{TQ_WIDE(""), ""}, TEncodeCase{TQ_WIDE("A+B"), "A+-B"}, TEncodeCase{TQ_WIDE("\u00A31"), "+AKM-1"},
+                    TEncodeCase{TQ_WIDE("\u00A3 "), "+AKM "}, TEncodeCase{TQ_WIDE("\u00A3"), "+AKM"},
+                    TEncodeCase{TQ_WIDE("\u00A3-"), "+AKM--"}, TEncodeCase{TQ_WIDE("\u65E5\u672C\u8A9E"), "+ZeVnLIqe"},
+                    TEncodeCase{TQ_WIDE("!\"#"), "!\"#"}, TEncodeCase{TqWideString(1, TQ_WIDE('\0')), "+AAA"},
+                    TEncodeCase{TQ_WIDE("\xD83D\xDE00"), "+2D3eAA"},
                     // A run closed by '/' needs the closing sign, by '.' it does not.
-                    TEncodeCase{u"\u00A3/", "+AKM-/"}, TEncodeCase{u"\u00A3.", "+AKM."},
+                    TEncodeCase{TQ_WIDE("\u00A3/"), "+AKM-/"}, TEncodeCase{TQ_WIDE("\u00A3."), "+AKM."},
                     // Backslash, tilde and control codes other than TAB, CR, LF are encoded.
-                    TEncodeCase{u"\\~", "+AFwAfg"}, TEncodeCase{u"a\tb\r\n", "a\tb\r\n"},
-                    TEncodeCase{u"\x01", "+AAE"}, TEncodeCase{u"a+\u00A3", "a+-+AKM"}));
+                    TEncodeCase{TQ_WIDE("\\~"), "+AFwAfg"}, TEncodeCase{TQ_WIDE("a\tb\r\n"), "a\tb\r\n"},
+                    TEncodeCase{TQ_WIDE("\x01"), "+AAE"}, TEncodeCase{TQ_WIDE("a+\u00A3"), "a+-+AKM"}));
 
 TEST(EncodeUtf7, StrictEncodesOptionalCharactersAndAlwaysCloseEndsEveryRun) {
     struct {
-        std::u16string Wide;
+        TqWideString Wide;
         bool DirectOptional, AlwaysClose;
         std::string Utf7;
     } cases[] = {
-        {u"!\"#", false, false, "+ACEAIgAj"},
-        {u"!\"#", false, true, "+ACEAIgAj-"},
-        {u"\u00A3 ", true, true, "+AKM- "},
-        {u"\u00A3", true, true, "+AKM-"},
+        {TQ_WIDE("!\"#"), false, false, "+ACEAIgAj"},
+        {TQ_WIDE("!\"#"), false, true, "+ACEAIgAj-"},
+        {TQ_WIDE("\u00A3 "), true, true, "+AKM- "},
+        {TQ_WIDE("\u00A3"), true, true, "+AKM-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Utf7);
         std::string out(64, '\0');
-        const char16_t* source = c.Wide.data();
+        const TqWideChar* source = c.Wide.data();
         char* target = out.data();
         EXPECT_EQ(EncodeUtf7(source, c.Wide.data() + c.Wide.size(), target, out.data() + out.size(),
                              c.DirectOptional, c.AlwaysClose),
@@ -60,7 +60,7 @@ TEST(EncodeUtf7, StrictEncodesOptionalCharactersAndAlwaysCloseEndsEveryRun) {
 
 struct TDecodeCase {
     std::string Utf7;
-    std::u16string Wide;
+    TqWideString Wide;
     TUtf7Status Status;
 };
 
@@ -68,42 +68,42 @@ class DecodeUtf7Cases : public testing::TestWithParam<TDecodeCase> {};
 
 TEST_P(DecodeUtf7Cases, DecodesWithStatus) {
     const std::string& in = GetParam().Utf7;
-    std::u16string out(in.size() + 4, u'\0');
+    TqWideString out(in.size() + 4, TQ_WIDE('\0'));
     const char* source = in.data();
-    char16_t* target = out.data();
+    TqWideChar* target = out.data();
     EXPECT_EQ(DecodeUtf7(source, in.data() + in.size(), target, out.data() + out.size()), GetParam().Status);
     EXPECT_EQ(source, in.data() + in.size());
-    EXPECT_EQ(std::u16string(out.data(), target), GetParam().Wide);
+    EXPECT_EQ(TqWideString(out.data(), target), GetParam().Wide);
     EXPECT_EQ(Utf7ToWide(in), GetParam().Wide);  // the status is dropped, the units are kept
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeUtf7Cases,
-    testing::Values(TDecodeCase{"+-", u"+", usOk}, TDecodeCase{"+AKM-1", u"\u00A31", usOk},
-                    TDecodeCase{"+AKM", u"\u00A3", usOk}, TDecodeCase{"+AKN", u"\u00A3", usBadInput},
-                    TDecodeCase{"+", u"", usBadInput}, TDecodeCase{"+ ", u" ", usBadInput},
-                    TDecodeCase{"+AA-", u"", usBadInput}, TDecodeCase{"\xE9", u"\u00E9", usBadInput},
-                    TDecodeCase{"+-+-", u"++", usOk}, TDecodeCase{"", u"", usOk},
-                    TDecodeCase{"+ZeVnLIqe", u"\u65E5\u672C\u8A9E", usOk},
-                    TDecodeCase{"+2D3eAA-x", u"\xD83D\xDE00x", usOk},
+    testing::Values(TDecodeCase{"+-", TQ_WIDE("+"), usOk}, TDecodeCase{"+AKM-1", TQ_WIDE("\u00A31"), usOk},
+                    TDecodeCase{"+AKM", TQ_WIDE("\u00A3"), usOk}, TDecodeCase{"+AKN", TQ_WIDE("\u00A3"), usBadInput},
+                    TDecodeCase{"+", TQ_WIDE(""), usBadInput}, TDecodeCase{"+ ", TQ_WIDE(" "), usBadInput},
+                    TDecodeCase{"+AA-", TQ_WIDE(""), usBadInput}, TDecodeCase{"\xE9", TQ_WIDE("\u00E9"), usBadInput},
+                    TDecodeCase{"+-+-", TQ_WIDE("++"), usOk}, TDecodeCase{"", TQ_WIDE(""), usOk},
+                    TDecodeCase{"+ZeVnLIqe", TQ_WIDE("\u65E5\u672C\u8A9E"), usOk},
+                    TDecodeCase{"+2D3eAA-x", TQ_WIDE("\xD83D\xDE00x"), usOk},
                     // A malformed run does not stop the decoder: what follows is still decoded.
-                    TDecodeCase{"+AA-ok", u"ok", usBadInput}, TDecodeCase{"+\xE9", u"\u00E9", usBadInput},
+                    TDecodeCase{"+AA-ok", TQ_WIDE("ok"), usBadInput}, TDecodeCase{"+\xE9", TQ_WIDE("\u00E9"), usBadInput},
                     // A '-' outside a run is an ordinary character.
-                    TDecodeCase{"a-b", u"a-b", usOk}));
+                    TDecodeCase{"a-b", TQ_WIDE("a-b"), usOk}));
 
 // Random UTF-16 with what the coder must treat specially: '+', '-', digits after runs, optional
 // and space characters, controls, and lone or paired surrogate halves.
-std::u16string RandomWide(std::mt19937& rng) {
-    static const char16_t special[] = u"+-A/.~\\ \t!\"\x00\x7F";
+TqWideString RandomWide(std::mt19937& rng) {
+    static const TqWideChar special[] = TQ_WIDE("+-A/.~\\ \t!\"\x00\x7F");
     std::uniform_int_distribution<int> length(0, 24), kind(0, 4), any(0, 0xFFFF), surrogate(0xD800, 0xDFFF),
         ascii(0, 127), pick(0, static_cast<int>(sizeof(special) / sizeof(special[0])) - 1);
-    std::u16string s(static_cast<size_t>(length(rng)), u'\0');
-    for (char16_t& u : s) {
+    TqWideString s(static_cast<size_t>(length(rng)), TQ_WIDE('\0'));
+    for (TqWideChar& u : s) {
         switch (kind(rng)) {
-            case 0: u = static_cast<char16_t>(any(rng)); break;
-            case 1: u = static_cast<char16_t>(surrogate(rng)); break;
+            case 0: u = static_cast<TqWideChar>(any(rng)); break;
+            case 1: u = static_cast<TqWideChar>(surrogate(rng)); break;
             case 2: u = special[pick(rng)]; break;
-            default: u = static_cast<char16_t>(ascii(rng)); break;
+            default: u = static_cast<TqWideChar>(ascii(rng)); break;
         }
     }
     return s;
@@ -112,11 +112,11 @@ std::u16string RandomWide(std::mt19937& rng) {
 TEST(Utf7RoundTrip, RandomWideTextSurvivesEveryEncoderChoice) {
     std::mt19937 rng(20260101);
     for (int i = 0; i < 5000; ++i) {
-        const std::u16string wide = RandomWide(rng);
+        const TqWideString wide = RandomWide(rng);
         for (int choice = 0; choice < 4; ++choice) {
             const bool directOptional = choice & 1, alwaysClose = choice & 2;
             std::string utf7(wide.size() * 5 + 1, '\0');
-            const char16_t* source = wide.data();
+            const TqWideChar* source = wide.data();
             char* target = utf7.data();
             ASSERT_EQ(EncodeUtf7(source, wide.data() + wide.size(), target, utf7.data() + utf7.size(), directOptional,
                                  alwaysClose),
@@ -124,9 +124,9 @@ TEST(Utf7RoundTrip, RandomWideTextSurvivesEveryEncoderChoice) {
             utf7.resize(static_cast<size_t>(target - utf7.data()));
             for (char c : utf7) ASSERT_LT(static_cast<unsigned char>(c), 128u) << "UTF-7 is 7-bit";
 
-            std::u16string back(utf7.size(), u'\0');
+            TqWideString back(utf7.size(), TQ_WIDE('\0'));
             const char* in = utf7.data();
-            char16_t* out = back.data();
+            TqWideChar* out = back.data();
             ASSERT_EQ(DecodeUtf7(in, utf7.data() + utf7.size(), out, back.data() + back.size()), usOk) << utf7;
             back.resize(static_cast<size_t>(out - back.data()));
             ASSERT_EQ(back, wide) << "case " << i << " choice " << choice << ": " << utf7;
@@ -138,13 +138,13 @@ TEST(Utf7RoundTrip, RandomWideTextSurvivesEveryEncoderChoice) {
 // A target one byte short of the encoding: the coder reports the full target and writes nothing
 // past its end.
 TEST(EncodeUtf7, StopsAtAFullTargetWithoutWritingPastIt) {
-    for (const std::u16string& wide : {std::u16string(u"A+B"), std::u16string(u"\u65E5\u672C\u8A9E"),
-                                       std::u16string(u"\u00A3-"), std::u16string(u"x")}) {
+    for (const TqWideString& wide : {TqWideString(TQ_WIDE("A+B")), TqWideString(TQ_WIDE("\u65E5\u672C\u8A9E")),
+                                       TqWideString(TQ_WIDE("\u00A3-")), TqWideString(TQ_WIDE("x"))}) {
         const std::string full = WideToUtf7(wide);
         for (size_t room = 0; room < full.size(); ++room) {
             SCOPED_TRACE(full + " in " + std::to_string(room));
             std::vector<char> buffer(room + 8, '#');
-            const char16_t* source = wide.data();
+            const TqWideChar* source = wide.data();
             char* target = buffer.data();
             EXPECT_EQ(EncodeUtf7(source, wide.data() + wide.size(), target, buffer.data() + room, true, false),
                       usOutputFull);
@@ -158,16 +158,16 @@ TEST(EncodeUtf7, StopsAtAFullTargetWithoutWritingPastIt) {
 TEST(DecodeUtf7, StopsAtAFullTargetWithoutWritingPastIt) {
     for (const std::string& utf7 : {std::string("+AKM-1"), std::string("+ZeVnLIqe"), std::string("+-+-"),
                                     std::string("ab")}) {
-        const std::u16string full = Utf7ToWide(utf7);
+        const TqWideString full = Utf7ToWide(utf7);
         for (size_t room = 0; room < full.size(); ++room) {
             SCOPED_TRACE(utf7 + " in " + std::to_string(room));
-            std::vector<char16_t> buffer(room + 4, u'#');
+            std::vector<TqWideChar> buffer(room + 4, TQ_WIDE('#'));
             const char* source = utf7.data();
-            char16_t* target = buffer.data();
+            TqWideChar* target = buffer.data();
             EXPECT_EQ(DecodeUtf7(source, utf7.data() + utf7.size(), target, buffer.data() + room), usOutputFull);
             EXPECT_EQ(target, buffer.data() + room);
-            EXPECT_EQ(std::u16string(buffer.data(), target), full.substr(0, room));
-            for (size_t k = room; k < buffer.size(); ++k) EXPECT_EQ(buffer[k], u'#');
+            EXPECT_EQ(TqWideString(buffer.data(), target), full.substr(0, room));
+            for (size_t k = room; k < buffer.size(); ++k) EXPECT_EQ(buffer[k], TQ_WIDE('#'));
         }
     }
 }

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The wine32 prefix that one test run shares: "create" makes it fresh (no Mono, no Gecko), "remove"
+# stops its server and deletes it. The Wine tests find it through WINEPREFIX.
+#   windows/tests/wine-prefix.sh create|remove PREFIX
+set -euo pipefail
+action=$1
+export WINEPREFIX=$2 WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (scripts/setup-windows.sh installs it)"; exit 77; }
+
+case $action in
+  create)
+    [ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    echo "made the wine32 prefix $WINEPREFIX"
+    ;;
+  remove)
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    ;;
+  *)
+    echo "usage: wine-prefix.sh create|remove PREFIX" >&2
+    exit 2
+    ;;
+esac
