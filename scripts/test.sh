@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, each under a virtual X server and a PulseAudio null sink.
+# UndefinedBehaviorSanitizer, then the Windows build with its tests under Wine, all under a
+# virtual X server and a PulseAudio null sink.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -19,6 +20,8 @@ for tree in build build-asan; do
   echo "=== tests: $tree"
   (cd "$here/$tree" && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
 done
+echo "=== tests: build-windows"
+bash "$here/scripts/test-windows.sh" "$here/build-windows" || status=1
 # The reliability steps use the fixtures the normal tree's tests made.
 TQ_FIXTURES="$here/build/fixtures" bash "$here/scripts/extra-tests.sh" || status=1
 # The benchmarks once in their short form, so that they keep working; their figures are not checked.

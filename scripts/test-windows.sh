@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Tarquen.dll and the suites built as Windows programs (scripts/build-windows.sh, which
+# also runs the build machine's checks, label mingw), then runs the tests under Wine (label wine)
+# in one wine32 prefix for the run. Starts the test services unless the caller already has.
+#   scripts/test-windows.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-windows}
+
+bash "$here/scripts/build-windows.sh" "$build"
+if [ -z "${TQ_SERVICES_DIR:-}" ]; then
+  source "$here/scripts/test-services.sh"
+  trap tq_services_stop EXIT
+  tq_services_start
+fi
+cd "$build" && ctest -L wine --output-on-failure -j"$(nproc)" --timeout 300
