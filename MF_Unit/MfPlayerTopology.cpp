@@ -6,6 +6,35 @@
 
 #include <mfapi.h>
 
+namespace {
+
+// Wine's media source offers a video stream already decoded, in several types, and Wine's session
+// then finds no path to the video renderer unless NV12 is the stream's current type. On Windows a
+// file's video stream offers its one compressed type, so this finds no NV12 to select and changes
+// nothing; it acts only when NV12 is offered and another type is current. A failure to ask is no
+// failure of the topology: the session chooses as before.
+void SelectOfferedNv12(IMFMediaTypeHandler* handler) {
+    auto isNv12 = [](IMFMediaType* type) {
+        GUID subtype = GUID_NULL;
+        return SUCCEEDED(type->GetGUID(MF_MT_SUBTYPE, &subtype)) && pIsEqualGUID(subtype, MFVideoFormat_NV12);
+    };
+    ComPtr<IMFMediaType> current;
+    if (SUCCEEDED(handler->GetCurrentMediaType(current.ReleaseAndGetAddressOf())) && current && isNv12(current.Get()))
+        return;
+    DWORD count = 0;
+    if (FAILED(handler->GetMediaTypeCount(&count))) return;
+    for (DWORD index = 0; index < count; ++index) {
+        ComPtr<IMFMediaType> offered;
+        if (SUCCEEDED(handler->GetMediaTypeByIndex(index, offered.ReleaseAndGetAddressOf())) && offered &&
+            isNv12(offered.Get())) {
+            handler->SetCurrentMediaType(offered.Get());
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 HRESULT TMfPlayer::CreatePlaybackTopology(IMFMediaSource* source, IMFPresentationDescriptor* descriptor,
                                           HWND videoWindow, ComPtr<IMFTopology>& topology) {
     topology.Reset();
@@ -85,9 +114,10 @@ HRESULT TMfPlayer::CreateRendererActivate(IMFStreamDescriptor* stream, HWND vide
     ComPtr<IMFActivate> made;
     if (pIsEqualGUID(majorType, MFMediaType_Audio))
         hr = MFCreateAudioRendererActivate(made.ReleaseAndGetAddressOf());
-    else if (pIsEqualGUID(majorType, MFMediaType_Video))
+    else if (pIsEqualGUID(majorType, MFMediaType_Video)) {
+        SelectOfferedNv12(handler.Get());
         hr = MFCreateVideoRendererActivate(videoWindow, made.ReleaseAndGetAddressOf());
-    else
+    } else
         hr = E_FAIL;
     if (SUCCEEDED(hr)) activate = std::move(made);
     return hr;

@@ -1,0 +1,207 @@
+#include "DllE2eHost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tqdll {
+
+namespace {
+
+int Passed = 0;
+int Failed = 0;
+std::vector<std::string> OwnerCaptions;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT && lParam) {
+        const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+        OwnerCaptions.push_back(Narrow(text, wcslen(text)));
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+const wchar_t kOwnerClass[] = L"TarquenE2eOwner";
+const wchar_t kVideoClass[] = L"TarquenE2eVideo";
+
+template <class T>
+bool Find(HMODULE dll, const char* name, T& proc) {
+    using TNeutralProc = void (*)();
+    proc = reinterpret_cast<T>(reinterpret_cast<TNeutralProc>(GetProcAddress(dll, name)));
+    if (!proc) Check(false, name, "not exported by name");
+    return proc != nullptr;
+}
+
+}  // namespace
+
+bool Check(bool ok, const std::string& what, const std::string& detail) {
+    ++(ok ? Passed : Failed);
+    std::printf("%s: %s%s%s\n", ok ? "ok" : "FAILED", what.c_str(), detail.empty() ? "" : " -- ", detail.c_str());
+    std::fflush(stdout);
+    return ok;
+}
+
+int FailedChecks() { return Failed; }
+int PassedChecks() { return Passed; }
+
+std::string Narrow(const wchar_t* text, size_t length) {
+    if (!text || length == 0) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.size()); }
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
+    return out;
+}
+
+std::string Caption(HWND window) {
+    wchar_t text[256] = {};
+    const int n = GetWindowTextW(window, text, 256);
+    return Narrow(text, n > 0 ? n : 0);
+}
+
+bool UnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work)
+    : fixtures_(fixtures), work_(work) {
+    dll_ = LoadLibraryW(dllPath.c_str());
+    if (!Check(dll_ != nullptr, "LoadLibrary of the DLL", Narrow(dllPath)) || !LoadExports()) return;
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW ownerClass{};
+    ownerClass.lpfnWndProc = OwnerProc;
+    ownerClass.hInstance = instance;
+    ownerClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    ownerClass.lpszClassName = kOwnerClass;
+    WNDCLASSW videoClass{};
+    videoClass.lpfnWndProc = DefWindowProcW;
+    videoClass.hInstance = instance;
+    videoClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    videoClass.lpszClassName = kVideoClass;
+    RegisterClassW(&ownerClass);
+    RegisterClassW(&videoClass);
+    // The owner's client area is the video's size, 640 x 480.
+    RECT frame{0, 0, 640, 480};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    owner_ = CreateWindowW(kOwnerClass, L"host", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
+                           frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    video_ = owner_ ? CreateWindowW(kVideoClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, owner_, nullptr,
+                                    instance, nullptr)
+                    : nullptr;
+    if (!Check(owner_ && video_, "the owner and video windows")) return;
+    ShowWindow(owner_, SW_SHOWNORMAL);
+    UpdateWindow(owner_);
+    ClearCaptions();
+    if (!Check(tq_.Init(owner_, 0) == -1, "Tarquen_Init with the owner window")) return;
+    tq_.SetMsgBoxTextLang(1);
+    ready_ = true;
+}
+
+THost::~THost() {
+    if (ready_) Check(tq_.Free() == -1, "Tarquen_Free");
+    if (owner_) DestroyWindow(owner_);
+    if (dll_) FreeLibrary(dll_);
+}
+
+bool THost::LoadExports() {
+    bool all = Find(dll_, "Tarquen_Init", tq_.Init);
+    all &= Find(dll_, "Tarquen_Free", tq_.Free);
+    all &= Find(dll_, "Tarquen_MediaLoad", tq_.MediaLoad);
+    all &= Find(dll_, "Tarquen_MediaState", tq_.MediaState);
+    all &= Find(dll_, "Tarquen_SetVideoWindowResize", tq_.SetVideoWindowResize);
+    all &= Find(dll_, "Tarquen_SetVideoAspectRatioMode", tq_.SetVideoAspectRatioMode);
+    all &= Find(dll_, "Tarquen_SetVolumeChannels", tq_.SetVolumeChannels);
+    all &= Find(dll_, "Tarquen_SetPosition", tq_.SetPosition);
+    all &= Find(dll_, "Tarquen_SetRate", tq_.SetRate);
+    all &= Find(dll_, "Tarquen_RepaintVideo", tq_.RepaintVideo);
+    all &= Find(dll_, "Tarquen_SetPlayMode", tq_.SetPlayMode);
+    all &= Find(dll_, "Tarquen_GetState", tq_.GetState);
+    all &= Find(dll_, "Tarquen_GetPos", tq_.GetPos);
+    all &= Find(dll_, "Tarquen_GetLength", tq_.GetLength);
+    all &= Find(dll_, "Tarquen_GetTime", tq_.GetTime);
+    all &= Find(dll_, "Tarquen_GetSoundChannels", tq_.GetSoundChannels);
+    all &= Find(dll_, "Tarquen_GetCurrentFrame", tq_.GetCurrentFrame);
+    all &= Find(dll_, "Tarquen_GetEnumerateCaptureDevices", tq_.GetEnumerateCaptureDevices);
+    all &= Find(dll_, "Tarquen_GetMaxPlayRate", tq_.GetMaxPlayRate);
+    all &= Find(dll_, "Tarquen_GetMinPlayRate", tq_.GetMinPlayRate);
+    all &= Find(dll_, "Tarquen_ShowAboutBox", tq_.ShowAboutBox);
+    all &= Find(dll_, "Tarquen_SetVideoWindow", tq_.SetVideoWindow);
+    all &= Find(dll_, "Tarquen_GetMediaInfo", tq_.GetMediaInfo);
+    all &= Find(dll_, "Tarquen_SetMsgBoxTextLang", tq_.SetMsgBoxTextLang);
+    return all;
+}
+
+std::wstring THost::Fixture(const char* name) const { return fixtures_ + L"\\" + Wide(name); }
+
+std::wstring THost::WorkFile(const char* name) const { return work_ + L"\\" + Wide(name); }
+
+int32_t THost::Load(const char* fixture) {
+    tq_.SetPlayMode(TARQUEN_PM_FILE);
+    const std::wstring path = Fixture(fixture);
+    return tq_.MediaLoad(video_, path.c_str(), 0);
+}
+
+bool THost::WaitForState(uint8_t state, unsigned timeoutMs) {
+    return PumpUntil([&] { return tq_.GetState() == state; }, timeoutMs);
+}
+
+const std::vector<std::string>& THost::Captions() const { return OwnerCaptions; }
+
+void THost::ClearCaptions() { OwnerCaptions.clear(); }
+
+bool THost::WaitForLastCaption(const std::string& caption, unsigned timeoutMs) {
+    return PumpUntil([&] { return !OwnerCaptions.empty() && OwnerCaptions.back() == caption; }, timeoutMs);
+}
+
+float THost::LoudestAtTheSink() {
+    // The monitor replaces the file "SEQUENCE PEAK" after every block; the loudest of the next
+    // four blocks, so that what was played before the call does not count.
+    const std::wstring level = WorkFile("level");
+    auto read = [&](unsigned& sequence, float& peak) {
+        FILE* file = _wfopen(level.c_str(), L"r");
+        if (!file) return false;
+        const bool ok = std::fscanf(file, "%u %f", &sequence, &peak) == 2;
+        std::fclose(file);
+        return ok;
+    };
+    unsigned first = 0, sequence = 0;
+    float peak = 0, loudest = -1;
+    if (!PumpUntil([&] { return read(first, peak); }, 2000)) return -1;
+    unsigned last = first;
+    PumpUntil(
+        [&] {
+            if (read(sequence, peak) && sequence != last) {
+                last = sequence;
+                if (sequence > first + 1) loudest = std::max(loudest, peak);
+            }
+            return sequence >= first + 5;
+        },
+        2000);
+    return loudest;
+}
+
+}  // namespace tqdll
