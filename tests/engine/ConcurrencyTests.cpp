@@ -49,12 +49,12 @@ TEST_F(Engine, ALoadOvertakenWhileItsSourceResolvesLeavesTheNewerOneAlone) {
     Script::Get().OnCall("Resolver.CreateObjectFromURL", [&] {
         if (resolutions++ > 0) return;  // the second load's own
         std::thread([&] {
-            EXPECT_EQ(Load(u"/media/second.mp4"), -1);
+            EXPECT_EQ(Load(TQ_WIDE("/media/second.mp4")), -1);
             EXPECT_HR(S_OK, Session()->Deliver(MESessionTopologySet));
         }).join();
     });
     ClearLog();
-    ASSERT_EQ(Load(u"/media/first.mp4"), -1);
+    ASSERT_EQ(Load(TQ_WIDE("/media/first.mp4")), -1);
     EXPECT_EQ(Tarquen_GetState(), stPlaying);
     EXPECT_EQ(CaptionsSeen().back(), "PLAYING...");
     EXPECT_EQ(Probe().FileName(), "/media/second.mp4");
@@ -72,7 +72,7 @@ TEST_F(Engine, AnOvertakenLoadEndingDuringTheNewerOpenLeavesItsPlayHeldBack) {
     std::thread second;
     Script::Get().OnCall("Resolver.CreateObjectFromURL", [&] {
         if (resolutions++ == 0) {
-            second = std::thread([&] { EXPECT_EQ(Load(u"/media/second.mp4"), -1); });
+            second = std::thread([&] { EXPECT_EQ(Load(TQ_WIDE("/media/second.mp4")), -1); });
             secondResolving.get_future().wait();
         } else {
             secondResolving.set_value();
@@ -83,7 +83,7 @@ TEST_F(Engine, AnOvertakenLoadEndingDuringTheNewerOpenLeavesItsPlayHeldBack) {
     Script::Get().OnCall("Session.SetTopology", [] {
         std::thread([] { World::Get().Session()->Deliver(MESessionTopologySet); }).join();
     });
-    ASSERT_EQ(Load(u"/media/first.mp4"), -1);
+    ASSERT_EQ(Load(TQ_WIDE("/media/first.mp4")), -1);
     firstEnded.set_value();
     second.join();
     EXPECT_EQ(Tarquen_GetState(), stPlaying);

@@ -34,10 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Engine, Presets,
 TEST_F(Engine, PresetsOutsidePlayingOrTheTableDoNothing) {
     Init();
     LoadAndPlay();
-    for (int32_t preset : {99, 104, 0, -1}) EXPECT_EQ(Tarquen_SetVideoWindow(1, preset), -1);
+    for (int32_t preset : {99, 104, 0, -1}) EXPECT_EQ(Tarquen_SetVideoWindow(WindowNumbered(1), preset), -1);
     for (TPlayerState state : {stPaused, stStopped, stOpening, stEmpty}) {
         Player().SetState(state);
-        EXPECT_EQ(Tarquen_SetVideoWindow(1, 102), -1);
+        EXPECT_EQ(Tarquen_SetVideoWindow(WindowNumbered(1), 102), -1);
     }
     EXPECT_TRUE(Script::Get().WindowMoves.empty());
 }
@@ -73,7 +73,7 @@ TEST_F(Engine, AspectModeAndRepaintReachTheRendererUnchanged) {
 
 TEST_F(Engine, AspectModeNeedsAVideoWindow) {
     Init();
-    ASSERT_EQ(Tarquen_MediaLoad(0, u"/media/clip.mp4", 0), -1);
+    ASSERT_EQ(Tarquen_MediaLoad(WindowNumbered(0), TQ_WIDE("/media/clip.mp4"), 0), -1);
     EXPECT_HR(S_OK, Session()->Deliver(MESessionTopologySet));
     EXPECT_HR(S_OK, Session()->DeliverTopologyReady());
     ASSERT_NE(Probe().VideoDisplay(), nullptr);

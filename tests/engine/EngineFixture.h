@@ -50,6 +50,9 @@ inline BOOL WINAPI TestIsEqualGUID(REFGUID a, REFGUID b) { return a == b ? TRUE 
 
 using Captions = std::vector<std::string>;
 
+// A window handle the tests name by a number (an integer on Linux, a pointer on Windows).
+inline TARQUEN_HWND WindowNumbered(uintptr_t number) { return (TARQUEN_HWND)number; }
+
 class Engine : public ::testing::Test {
 protected:
     const HWND kOwner = reinterpret_cast<HWND>(0x100001);
@@ -79,7 +82,7 @@ protected:
     FakeSession* Session() const { return World::Get().Session(); }
 
     // Loads a file through the export; the open's own calls and captions are cleared first.
-    int32_t Load(const char16_t* name = u"/media/clip.mp4") {
+    int32_t Load(const TqWideChar* name = TQ_WIDE("/media/clip.mp4")) {
         return Tarquen_MediaLoad(reinterpret_cast<TARQUEN_HWND>(kVideo), name, 0);
     }
     // Loads and lets the session report what a playing medium reports.

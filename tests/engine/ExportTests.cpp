@@ -16,7 +16,7 @@ void WINAPI CountCallback(int32_t, const TARQUEN_WCHAR*, const TARQUEN_WCHAR*, v
 TEST_F(Engine, ExportsWithoutAPlayerChangeNothing) {
     ASSERT_EQ(MfPlayer, nullptr);
     EXPECT_EQ(Tarquen_Free(), -1);
-    EXPECT_EQ(Tarquen_MediaLoad(1, u"/media/clip.mp4", 0), -1);
+    EXPECT_EQ(Tarquen_MediaLoad(WindowNumbered(1), TQ_WIDE("/media/clip.mp4"), 0), -1);
     EXPECT_EQ(Tarquen_MediaState(2), -1);
     EXPECT_EQ(Tarquen_SetVideoWindowResize(), -1);
     EXPECT_EQ(Tarquen_SetVideoAspectRatioMode(1), -1);
@@ -34,7 +34,7 @@ TEST_F(Engine, ExportsWithoutAPlayerChangeNothing) {
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(Tarquen_GetMaxPlayRate(), 0.0f);
     EXPECT_EQ(Tarquen_GetMinPlayRate(), 0.0f);
-    EXPECT_EQ(Tarquen_SetVideoWindow(1, 102), -1);
+    EXPECT_EQ(Tarquen_SetVideoWindow(WindowNumbered(1), 102), -1);
     TARQUEN_BSTR slots[14] = {};
     EXPECT_EQ(Tarquen_GetMediaInfo(slots), -1);
     for (TARQUEN_BSTR s : slots) EXPECT_EQ(s, nullptr);

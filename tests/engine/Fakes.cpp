@@ -111,7 +111,7 @@ HRESULT FakeSource::QueryInterface(REFIID iid, void** ppv) {
 HRESULT FakeResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props, MF_OBJECT_TYPE* type,
                                           IUnknown** object) {
     World& world = World::Get();
-    world.Urls.push_back(url ? url : u"");
+    world.Urls.push_back(url ? url : TQ_WIDE(""));
     HRESULT hr = Step("Resolver.CreateObjectFromURL");
     if (FAILED(hr)) return hr;
     EXPECT_EQ(flags, MF_RESOLUTION_MEDIASOURCE);

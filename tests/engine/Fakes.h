@@ -6,6 +6,9 @@
 #include "Script.h"
 
 #include <FakeStubs.h>
+#include <MfIdentifiers.h>
+#include <TqWide.h>
+#include <mferror.h>
 
 #include <atomic>
 #include <map>
@@ -112,6 +115,17 @@ public:
     HRESULT STDMETHODCALLTYPE GetContinuityKey(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetState(DWORD, MFCLOCK_STATE*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTime(MFTIME* time) override;
+#ifdef _WIN32
+    // The SDK's clock has these too; the player never calls them.
+    HRESULT STDMETHODCALLTYPE GetProperties(MFCLOCK_PROPERTIES*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetTimeSource(IMFPresentationTimeSource*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTimeSource(IMFPresentationTimeSource**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddClockStateSink(IMFClockStateSink*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveClockStateSink(IMFClockStateSink*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Start(LONGLONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
+#endif
     MFTIME Time = 0;
     MFTIME SystemTime = 12345;
 
@@ -166,6 +180,28 @@ class FakeResolver final : public Fake<IMFSourceResolver> {
 public:
     HRESULT STDMETHODCALLTYPE CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
                                                   MF_OBJECT_TYPE* type, IUnknown** object) override;
+#ifdef _WIN32
+    // The SDK's resolver has these too; the player never calls them.
+    HRESULT STDMETHODCALLTYPE CreateObjectFromByteStream(IMFByteStream*, LPCWSTR, DWORD, IPropertyStore*,
+                                                         MF_OBJECT_TYPE*, IUnknown**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE BeginCreateObjectFromURL(LPCWSTR, DWORD, IPropertyStore*, IUnknown**,
+                                                       IMFAsyncCallback*, IUnknown*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EndCreateObjectFromURL(IMFAsyncResult*, MF_OBJECT_TYPE*, IUnknown**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE BeginCreateObjectFromByteStream(IMFByteStream*, LPCWSTR, DWORD, IPropertyStore*,
+                                                              IUnknown**, IMFAsyncCallback*, IUnknown*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EndCreateObjectFromByteStream(IMFAsyncResult*, MF_OBJECT_TYPE*, IUnknown**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CancelObjectCreation(IUnknown*) override { return E_NOTIMPL; }
+#endif
 };
 
 class FakeActivate final : public FakeAttributes<IMFActivate> {
@@ -197,6 +233,14 @@ public:
     HRESULT STDMETHODCALLTYPE DisconnectOutput(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetInput(DWORD, IMFTopologyNode**, DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetOutput(DWORD, IMFTopologyNode**, DWORD*) override { return E_NOTIMPL; }
+#ifdef _WIN32
+    // The SDK's node has these too; the player never calls them.
+    HRESULT STDMETHODCALLTYPE SetOutputPrefType(DWORD, IMFMediaType*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetOutputPrefType(DWORD, IMFMediaType**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetInputPrefType(DWORD, IMFMediaType*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetInputPrefType(DWORD, IMFMediaType**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CloneFrom(IMFTopologyNode*) override { return E_NOTIMPL; }
+#endif
     MF_TOPOLOGY_TYPE Type;
     IUnknown* Object = nullptr;
     FakeNode* Downstream = nullptr;  // not counted: the topology holds both nodes
@@ -213,6 +257,13 @@ public:
     HRESULT STDMETHODCALLTYPE GetNodeCount(WORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetNode(WORD, IMFTopologyNode**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Clear() override { return E_NOTIMPL; }
+#ifdef _WIN32
+    // The SDK's topology has these too; the player never calls them.
+    HRESULT STDMETHODCALLTYPE CloneFrom(IMFTopology*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetNodeByID(TOPOID, IMFTopologyNode**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetSourceNodeCollection(IMFCollection**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetOutputNodeCollection(IMFCollection**) override { return E_NOTIMPL; }
+#endif
     std::vector<FakeNode*> Nodes;
 
 protected:
@@ -322,7 +373,7 @@ struct World {
     UINT32 AudioChannels = 2;
     std::vector<ComPtr<FakeSession>> Sessions;  // every session made, in order
     std::vector<ComPtr<FakeSource>> Sources;
-    std::vector<std::u16string> Urls;
+    std::vector<TqWideString> Urls;
     FakeSession* Session() const { return Sessions.empty() ? nullptr : Sessions.back().Get(); }
     FakeSource* Source() const { return Sources.empty() ? nullptr : Sources.back().Get(); }
     int Startups = 0, Shutdowns = 0;

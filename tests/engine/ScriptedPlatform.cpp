@@ -1,13 +1,16 @@
 // The platform functions the player calls, defined in the test executable so that they take
-// precedence over the platform library for the system's objects linked into it. Kernel events
-// that these definitions did not make go on to the platform library.
+// precedence over the platform library for the system's objects linked into it (on Windows the
+// system's imports of them are redirected here, windows/suites). Kernel events that these
+// definitions did not make go on to the platform's own functions.
 #include "Fakes.h"
 
 #include <mfapi.h>
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <condition_variable>
 #include <set>
@@ -90,9 +93,14 @@ void Script::ClearCaptions() {
 // ---------------------------------------------------------------------------------------------
 namespace {
 
+// The platform's own function of that name.
 template <class F>
 F Next(const char* name) {
+#ifdef _WIN32
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+#else
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+#endif
 }
 
 // An auto-reset or manual-reset event of the script; waits never block: an unsignalled event
@@ -216,7 +224,7 @@ DWORD WINAPI GetLastError() { return Script::Get().CreateEventFails ? ERROR_NOT_
 BOOL WINAPI SetEvent(HANDLE h) {
     if (!h) return FALSE;
     ScriptedEvent* e = Scripted(h);
-    if (!e) return Next<BOOL (*)(HANDLE)>("SetEvent")(h);
+    if (!e) return Next<BOOL(WINAPI*)(HANDLE)>("SetEvent")(h);
     Step("SetEvent");
     e->signalled = true;
     return TRUE;
@@ -227,7 +235,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
     Step("WaitForSingleObject");
     if (!h) return WAIT_FAILED;
     ScriptedEvent* e = Scripted(h);
-    if (!e) return Next<DWORD (*)(HANDLE, DWORD)>("WaitForSingleObject")(h, ms);
+    if (!e) return Next<DWORD(WINAPI*)(HANDLE, DWORD)>("WaitForSingleObject")(h, ms);
     if (!e->signalled) return WAIT_TIMEOUT;
     if (!e->manual) e->signalled = false;
     return WAIT_OBJECT_0;
@@ -235,7 +243,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
 
 BOOL WINAPI CloseHandle(HANDLE h) {
     ScriptedEvent* e = Scripted(h);
-    if (!e) return Next<BOOL (*)(HANDLE)>("CloseHandle")(h);
+    if (!e) return Next<BOOL(WINAPI*)(HANDLE)>("CloseHandle")(h);
     Step("CloseHandle");
     std::lock_guard<std::mutex> guard(eventsLock);
     events.erase(e);

@@ -93,7 +93,7 @@ TEST_P(Seeks, StartAtTheClampedPositionThenFromThere) {
               std::vector<std::string>({"Session.Pause", "Session.Start:position", "Session.Start:current"}));
     ASSERT_EQ(Session()->Starts.size(), 2u);
     EXPECT_EQ(Session()->Starts[0].vt, VT_I8);
-    EXPECT_EQ(Session()->Starts[0].hVal, c.start);
+    EXPECT_EQ(Session()->Starts[0].hVal.QuadPart, c.start);
     EXPECT_EQ(Session()->Starts[1].vt, VT_EMPTY);
     EXPECT_EQ(CaptionsSeen(), Captions({"PAUSED...", "PLAYING...", "PLAYING..."}));
     EXPECT_EQ(Tarquen_GetState(), stPlaying);
