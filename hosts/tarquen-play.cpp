@@ -6,6 +6,7 @@
 // prints the captions, the time texts and the media information report, saves a snapshot beside
 // the file and quits (what it does when it runs without a display of its own).
 #include "CaptionLog.h"
+#include "SampleClipPipeline.h"
 
 #include <tarquen.h>
 
@@ -99,16 +100,9 @@ std::string SampleClip() {
     Run({"mkdir", "-p", dir});
     std::string part = path + ".part";
     std::printf("making the sample clip %s\n", path.c_str());
-    // Colour bars with a ball moving over them, and a tone.
-    bool ok = Run({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=300", "pattern=smpte", "!",
-                   "video/x-raw,width=640,height=480,framerate=30/1", "!", "mix.sink_0", "videotestsrc",
-                   "num-buffers=300", "pattern=ball", "background-color=0x00000000", "!",
-                   "video/x-raw,width=640,height=480,framerate=30/1", "!", "videoconvert", "!",
-                   "video/x-raw,format=BGRA", "!", "mix.sink_1", "compositor", "name=mix", "!", "videoconvert", "!",
-                   "x264enc", "speed-preset=ultrafast", "!", "h264parse", "!", "mux.", "audiotestsrc",
-                   "num-buffers=470", "wave=sine", "freq=440", "volume=0.3", "!", "audio/x-raw,rate=48000,channels=2",
-                   "!", "avenc_aac", "!", "aacparse", "!", "mux.", "mp4mux", "name=mux", "!", "filesink",
-                   "location=" + part});
+    std::vector<std::string> command = SampleClipPipeline(part);
+    command.insert(command.begin(), "gst-launch-1.0");
+    bool ok = Run(command);
     if (!ok || rename(part.c_str(), path.c_str()) != 0) {
         std::fprintf(stderr, "tarquen-play: could not make the sample clip (gst-launch-1.0)\n");
         std::exit(1);
