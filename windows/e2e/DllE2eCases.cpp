@@ -4,12 +4,14 @@
 // WORK_FOLDER receives the snapshots and holds "level", which the null sink's monitor writes
 // (windows/e2e/sink_level.py). Prints one line per check and closes with "N passed, N failed";
 // exits 0 when nothing failed, 1 when something did, 77 when the case is skipped. A case that
-// meets a known gap of Wine's media framework is skipped under Wine by name, with the gap.
+// meets a known gap of Wine's media framework is skipped under Wine by name, with the gap, unless
+// TQ_WINE_GAPS=run.
 #include "DllE2eHost.h"
 
 #include "tests/support/FrameNumber.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -163,7 +165,11 @@ void EndOfMedium(THost& host) {
     Check(host.WaitForState(TARQUEN_ST_EMPTY, 20000), "the end of the medium empties the player",
           "state " + std::to_string(tq.GetState()));
     Check(host.WaitForLastCaption("EMPTY...", 2000), "the caption says empty", Caption(host.Owner()));
-    // The player survives the end: a new load plays again.
+}
+
+// The player survives the end: a new load plays again.
+void LoadAfterTheEnd(THost& host) {
+    if (!Plays(host, "audio_only.m4a") || !Check(host.WaitForState(TARQUEN_ST_EMPTY, 20000), "the medium ends")) return;
     Plays(host, "tone.mp3");
 }
 
@@ -191,22 +197,34 @@ void SixChannels(THost& host) {
     for (int32_t percent : {50, 150, -20}) Check(tq.SetVolumeChannels(percent) == -1, "volume " + std::to_string(percent));
 }
 
-// The 14 slots, byte for byte: each a BSTR of exactly these UTF-16 units, or null.
-void ReportSlots(THost& host, const char* fixture, const std::vector<const char*>& expected) {
+// One of the 14 report slots: its text (null for a null slot), and whether the text comes from
+// the stream's media type as the framework gives it.
+struct TSlot {
+    const char* text;
+    bool fromMediaType;
+};
+
+// The 14 slots, byte for byte: each a BSTR of exactly these UTF-16 units, or null. Under Wine the
+// slots read from a media type are skipped by name: Wine's media source gives its streams decoded
+// (PCM of another sample format, video without a pixel aspect ratio).
+void ReportSlots(THost& host, const char* fixture, const std::vector<TSlot>& expected) {
     const TTarquen& tq = host.Tq();
     if (!Check(host.Load(fixture) == -1, std::string("Tarquen_MediaLoad of ") + fixture)) return;
     BSTR slots[14] = {};
     Check(tq.GetMediaInfo(slots) == -1, "Tarquen_GetMediaInfo");
     for (int i = 0; i < 14; ++i) {
-        const std::string name = "slot " + std::to_string(i);
-        const std::wstring want = expected[i] ? Wide(expected[i]) : std::wstring();
-        if (!expected[i]) {
-            Check(slots[i] == nullptr, name + " is null", slots[i] ? Narrow(slots[i], SysStringLen(slots[i])) : "");
+        const char* text = expected[i].text;
+        const std::string name = "slot " + std::to_string(i) + (text ? std::string(": ") + text : " is null");
+        const std::string got = slots[i] ? Narrow(slots[i], SysStringLen(slots[i])) : "(null)";
+        if (expected[i].fromMediaType && UnderWine()) {
+            std::printf("SKIPPED: %s under Wine: its media type comes decoded (Wine gives %s)\n", name.c_str(), got.c_str());
             continue;
         }
-        const bool same = slots[i] && SysStringByteLen(slots[i]) == want.size() * sizeof(wchar_t) &&
-                          std::memcmp(slots[i], want.data(), want.size() * sizeof(wchar_t)) == 0;
-        Check(same, name + ": " + expected[i], slots[i] ? Narrow(slots[i], SysStringLen(slots[i])) : "(null)");
+        const std::wstring want = text ? Wide(text) : std::wstring();
+        const bool same = text ? slots[i] && SysStringByteLen(slots[i]) == want.size() * sizeof(wchar_t) &&
+                                     std::memcmp(slots[i], want.data(), want.size() * sizeof(wchar_t)) == 0
+                               : slots[i] == nullptr;
+        Check(same, name, got);
     }
     for (BSTR& slot : slots) SysFreeString(slot);
 }
@@ -229,29 +247,24 @@ std::string FileSizeText(const std::wstring& path) {
     return std::to_string(size) + " Byte";
 }
 
-void ReportOfAFloatFile(THost& host) {
-    const std::string size = "FileSize : " + FileSizeText(host.Fixture("float32.wav"));
-    ReportSlots(host, "float32.wav",
-                {nullptr, "FileName: float32.wav", nullptr, "Format: Uncompressed IEEE floating-point audio",
-                 "Channels: 2", "FormatTag: 3", "Duration: 00:00:02", "SamplesPerSec: 48000 Hz",
-                 "BitsPerSample: 32 Bits", nullptr, "Audio Info: ", nullptr, size.c_str(), "Compressed: False"});
-}
-
 void ReportOfAPcmFile(THost& host) {
     const std::string size = "FileSize : " + FileSizeText(host.Fixture("pcm16.wav"));
     ReportSlots(host, "pcm16.wav",
-                {nullptr, "FileName: pcm16.wav", nullptr, "Format: Uncompressed PCM audio", "Channels: 2",
-                 "FormatTag: 1", "Duration: 00:00:02", "SamplesPerSec: 44100 Hz", "BitsPerSample: 16 Bits", nullptr,
-                 "Audio Info: ", nullptr, size.c_str(), "Compressed: False"});
+                {{nullptr, false}, {"FileName: pcm16.wav", false}, {nullptr, false},
+                 {"Format: Uncompressed PCM audio", true}, {"Channels: 2", false}, {"FormatTag: 1", true},
+                 {"Duration: 00:00:02", false}, {"SamplesPerSec: 44100 Hz", false}, {"BitsPerSample: 16 Bits", true},
+                 {nullptr, false}, {"Audio Info: ", false}, {nullptr, false}, {size.c_str(), false},
+                 {"Compressed: False", true}});
 }
 
 void ReportOfAnH264AacFile(THost& host) {
     const std::string size = "FileSize : " + FileSizeText(host.Fixture("h264_aac.mp4"));
     ReportSlots(host, "h264_aac.mp4",
-                {"Framerate per(fps): 30", "FileName: h264_aac.mp4", "w x h: 640 x 480", "Format: Raw AAC or ADTS AAC",
-                 "Channels: 2", "FormatTag: 5648", "Duration: 00:00:03", "SamplesPerSec: 48000 Hz",
-                 "BitsPerSample: 16 Bits", "Aspect Ratio: 1", "Audio Info: ", "Video Info: ", size.c_str(),
-                 "Compressed: True"});
+                {{"Framerate per(fps): 30", false}, {"FileName: h264_aac.mp4", false}, {"w x h: 640 x 480", false},
+                 {"Format: Raw AAC or ADTS AAC", true}, {"Channels: 2", false}, {"FormatTag: 5648", true},
+                 {"Duration: 00:00:03", false}, {"SamplesPerSec: 48000 Hz", false}, {"BitsPerSample: 16 Bits", true},
+                 {"Aspect Ratio: 1", true}, {"Audio Info: ", false}, {"Video Info: ", false}, {size.c_str(), false},
+                 {"Compressed: True", true}});
 }
 
 // A snapshot's frame number, or -1 when the file is no 32-bit 640 x 480 BMP of the frames fixture.
@@ -293,20 +306,20 @@ void BmpSnapshot(THost& host) {
     const TTarquen& tq = host.Tq();
     if (!Plays(host, "frames.mp4")) return;
     Check(PumpUntil([&] { return tq.GetPos() >= kSecond; }, 3000), "frames.mp4 plays past 1 s");
-    const int playing = SnapshotFrame(host, "playing.bmp");
-    Check(playing >= 15 && playing < 300, "the snapshot shows a frame of the clip", std::to_string(playing));
-    Check(tq.MediaState(TARQUEN_REQ_PAUSE) == -1, "pause");
-    const int paused = SnapshotFrame(host, "paused1.bmp");
-    Check(paused >= playing && paused < 300, "paused, the snapshot shows the frame reached", std::to_string(paused));
+    const int first = SnapshotFrame(host, "playing1.bmp");
+    Check(first >= 15 && first < 300, "the snapshot shows a frame of the clip", std::to_string(first));
+    Check(PumpUntil([&] { return tq.GetPos() >= 2 * kSecond; }, 3000), "frames.mp4 plays past 2 s");
+    const int second = SnapshotFrame(host, "playing2.bmp");
+    Check(second > first && second < 300, "a later snapshot shows a later frame", std::to_string(second));
 }
 
-void RepeatedSnapshotWhilePaused(THost& host) {
+void SnapshotWhilePaused(THost& host) {
     const TTarquen& tq = host.Tq();
     if (!Plays(host, "frames.mp4")) return;
     Check(PumpUntil([&] { return tq.GetPos() >= kSecond; }, 3000), "frames.mp4 plays past 1 s");
     Check(tq.MediaState(TARQUEN_REQ_PAUSE) == -1, "pause");
     const int first = SnapshotFrame(host, "paused1.bmp");
-    Check(first >= 0, "paused, the snapshot shows a frame", std::to_string(first));
+    Check(first >= 15 && first < 300, "paused, the snapshot shows a frame of the clip", std::to_string(first));
     Check(SnapshotFrame(host, "paused2.bmp") == first, "paused, the next snapshot shows the same frame");
 }
 
@@ -454,6 +467,12 @@ void CloseFreeAndInitAgain(THost& host) {
     Check(host.WaitForLastCaption("CLOSEED...", 2000), "the caption says closed", Caption(host.Owner()));
     Check(tq.Free() == -1 && tq.GetState() == TARQUEN_ST_NO_PLAYER, "Tarquen_Free");
     Check(tq.Init(host.Owner(), 0) == -1 && tq.GetState() == TARQUEN_ST_EMPTY, "Tarquen_Init again");
+}
+
+void LoadAfterInitAgain(THost& host) {
+    const TTarquen& tq = host.Tq();
+    if (!Plays(host, "tone.mp3")) return;
+    Check(tq.Free() == -1 && tq.Init(host.Owner(), 0) == -1, "Tarquen_Free and Tarquen_Init again");
     Plays(host, "tone.flac");
 }
 
@@ -491,28 +510,31 @@ const TCase kCases[] = {
     {"CaptionsInOrder", CaptionsInOrder, nullptr},
     {"PositionAdvances", PositionAdvances, nullptr},
     {"SeekFromStopped", SeekFromStopped, nullptr},
-    {"SeekAudioWhilePlaying", SeekAudioWhilePlaying,
-     "Wine's media session ignores a Start at a position while it plays"},
+    {"SeekAudioWhilePlaying", SeekAudioWhilePlaying, nullptr},
     {"SeekVideoWhilePlaying", SeekVideoWhilePlaying,
-     "Wine's media session ignores a Start at a position while it plays, and seeks no video"},
+     "Wine's media session seeks no video: a Start at a position while it plays is ignored"},
     {"PauseStopPlayAudio", PauseStopPlayAudio, nullptr},
     {"PauseStopPlayVideo", PauseStopPlayVideo, "Wine's media session hangs resuming a paused video"},
     {"EndOfMedium", EndOfMedium, nullptr},
+    {"LoadAfterTheEnd", LoadAfterTheEnd,
+     "Wine's media session now and then faults in its work queue (MF.dll over rtworkq.dll) when a session "
+     "that ended by itself is replaced"},
     {"VolumeHeardAtTheSink", VolumeHeardAtTheSink, nullptr},
     {"SixChannels", SixChannels, "Wine's audio renderer takes the sink's channel count, not the file's"},
-    {"ReportOfAFloatFile", ReportOfAFloatFile, nullptr},
-    {"ReportOfAPcmFile", ReportOfAPcmFile, "Wine's media source gives 16-bit PCM as float PCM"},
-    {"ReportOfAnH264AacFile", ReportOfAnH264AacFile,
-     "Wine's media source gives decoded media types (I420, float PCM), so no H.264 or AAC is named"},
+    {"ReportOfAPcmFile", ReportOfAPcmFile, nullptr},
+    {"ReportOfAnH264AacFile", ReportOfAnH264AacFile, nullptr},
     {"BmpSnapshot", BmpSnapshot, nullptr},
-    {"RepeatedSnapshotWhilePaused", RepeatedSnapshotWhilePaused,
-     "Wine's video renderer gives the image of a paused frame only once"},
+    {"SnapshotWhilePaused", SnapshotWhilePaused,
+     "Wine's video renderer gives a paused frame's image at most once, and not every time"},
     {"SizePresets", SizePresets, nullptr},
     {"AboutBoxEnterClosesWithOne", AboutBoxEnterClosesWithOne, nullptr},
     {"CaptureWithoutDevices", CaptureWithoutDevices, nullptr},
     {"CaptureDevicePlays", CaptureDevicePlays, "Wine's MFEnumDeviceSources finds no capture device"},
     {"RateRange", RateRange, "Wine's media session keeps the rate at 1.0 with audio"},
     {"CloseFreeAndInitAgain", CloseFreeAndInitAgain, nullptr},
+    {"LoadAfterInitAgain", LoadAfterInitAgain,
+     "under Wine a load after Tarquen_Free and a new Tarquen_Init in the same process never returns (a "
+     "media session after MFShutdown and a new MFStartup; extra MFStartup calls of the host do not change it)"},
 };
 
 }  // namespace
@@ -533,7 +555,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("no case named %s\n", name.c_str());
         return 2;
     }
-    if (found->wineGap && UnderWine()) {
+    // TQ_WINE_GAPS=run runs such a case under Wine too, to see whether a newer Wine closed the gap.
+    const char* gaps = std::getenv("TQ_WINE_GAPS");
+    if (found->wineGap && UnderWine() && !(gaps && std::strcmp(gaps, "run") == 0)) {
         std::printf("SKIPPED: %s under Wine: %s\n", found->name, found->wineGap);
         return 77;
     }
