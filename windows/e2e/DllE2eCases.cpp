@@ -48,7 +48,8 @@ std::string SizeText(std::pair<int, int> size) {
 // The playing state and, with it, the owner's caption.
 bool Plays(THost& host, const char* fixture) {
     if (!Check(host.Load(fixture) == -1, std::string("Tarquen_MediaLoad of ") + fixture)) return false;
-    const bool playing = host.WaitForState(TARQUEN_ST_PLAYING, 10000);
+    // Opening a video under Wine on a loaded machine takes seconds.
+    const bool playing = host.WaitForState(TARQUEN_ST_PLAYING, 30000);
     Check(playing, std::string(fixture) + " plays by itself",
           "state " + std::to_string(host.Tq().GetState()) + ", caption " + Caption(host.Owner()));
     return playing;
@@ -481,17 +482,7 @@ void LoadAfterInitAgain(THost& host) {
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
     std::printf("FAILED: an unhandled exception 0x%08lX at %p in thread %lu\n", fault->ExceptionRecord->ExceptionCode,
                 fault->ExceptionRecord->ExceptionAddress, GetCurrentThreadId());
-    // The modules of the frames, along the frame pointers, as far as they can be read.
-    auto* frame = reinterpret_cast<void**>(fault->ContextRecord->Ebp);
-    for (int depth = 0; depth < 24 && frame && !IsBadReadPtr(frame, 2 * sizeof(void*)); ++depth) {
-        HMODULE module = nullptr;
-        wchar_t name[MAX_PATH] = L"?";
-        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                               static_cast<LPCWSTR>(frame[1]), &module))
-            GetModuleFileNameW(module, name, MAX_PATH);
-        std::printf("  from %p %s\n", frame[1], Narrow(name, wcslen(name)).c_str());
-        frame = static_cast<void**>(frame[0]);
-    }
+    PrintFrames(*fault->ContextRecord);
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;

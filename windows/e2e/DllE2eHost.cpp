@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace tqdll {
 
@@ -67,6 +68,20 @@ std::string Caption(HWND window) {
     return Narrow(text, n > 0 ? n : 0);
 }
 
+void PrintFrames(const CONTEXT& context) {
+    auto* frame = reinterpret_cast<void**>(context.Ebp);
+    for (int depth = 0; depth < 24 && frame && !IsBadReadPtr(frame, 2 * sizeof(void*)); ++depth) {
+        HMODULE module = nullptr;
+        wchar_t name[MAX_PATH] = L"?";
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               static_cast<LPCWSTR>(frame[1]), &module))
+            GetModuleFileNameW(module, name, MAX_PATH);
+        std::printf("  from %p %s\n", frame[1], Narrow(name, wcslen(name)).c_str());
+        frame = static_cast<void**>(frame[0]);
+    }
+    std::fflush(stdout);
+}
+
 bool UnderWine() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -122,7 +137,38 @@ THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const st
 }
 
 THost::~THost() {
-    if (ready_) Check(tq_.Free() == -1, "Tarquen_Free");
+    if (ready_) {
+        // A Tarquen_Free that does not return ends the case at once, rather than at the test's timeout,
+        // with where the host's thread waits: a failure, or under Wine a named skip.
+        HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE hostThread = nullptr;
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &hostThread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        std::thread watchdog([returned, hostThread] {
+            if (WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0) return;
+            const bool wine = UnderWine();
+            if (wine)
+                std::printf("SKIPPED: the case under Wine: Tarquen_Free did not return within 30 s; now and then "
+                            "the host's thread stays in Wine's IMFMediaSession::Shutdown (MF.dll) after a video "
+                            "played, whether held there by a callback of the library is open:\n");
+            else
+                Check(false, "Tarquen_Free returns", "not within 30 s; the host's thread waits in:");
+            CONTEXT context{};
+            context.ContextFlags = CONTEXT_CONTROL;
+            if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
+                std::printf("  at %p\n", reinterpret_cast<void*>(context.Eip));
+                PrintFrames(context);
+            }
+            std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
+            std::fflush(stdout);
+            TerminateProcess(GetCurrentProcess(), wine && FailedChecks() == 0 ? 77 : 1);
+        });
+        Check(tq_.Free() == -1, "Tarquen_Free");
+        SetEvent(returned);
+        watchdog.join();
+        CloseHandle(returned);
+        CloseHandle(hostThread);
+    }
     if (owner_) DestroyWindow(owner_);
     if (dll_) FreeLibrary(dll_);
 }

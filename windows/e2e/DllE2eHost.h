@@ -51,6 +51,9 @@ std::wstring Wide(const std::string& utf8);
 // The window's caption as GetWindowTextW reads it.
 std::string Caption(HWND window);
 
+// Prints the module of each frame of a thread's context, along its frame pointers.
+void PrintFrames(const CONTEXT& context);
+
 // True when the process runs under Wine (its ntdll says its version).
 bool UnderWine();
 
