@@ -166,7 +166,10 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
     if ((hasPosition || restart || (!resume && requested_.rewind)) && Seekable()) start.seeking = SeekTo(position);
     start.startTime = position;
     requested_ = Presentation{Transport::Started, false};
-    if (gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    // A new audio stream takes its clock from where its sink prerolled: the pipeline goes on to
+    // PLAYING once it has.
+    start.playAfterPreroll = restart && start.seeking;
+    if (!start.playAfterPreroll && gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         Queue(MESessionStarted, E_FAIL);
         return;
     }
@@ -256,13 +259,20 @@ void SessionPlayback::Await(Operation operation) {
 }
 
 void SessionPlayback::Settle() {
+    if (inFlight_ && inFlight_->playAfterPreroll && !inFlight_->seeking) {
+        inFlight_->playAfterPreroll = false;
+        if (gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            Complete(E_FAIL);
+            return;
+        }
+    }
     if (!inFlight_ || !IsSettled(*inFlight_)) return;
     Complete(S_OK);
 }
 
 bool SessionPlayback::IsSettled(const Operation& operation) {
     if (operation.command == Command::SetTopology) return phase_ != Phase::Prerolling;
-    if (operation.seeking) return false;
+    if (operation.seeking || operation.playAfterPreroll) return false;
     if (operation.state == GST_STATE_VOID_PENDING) return true;
     if (!pipeline_) return true;
     GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;

@@ -60,6 +60,8 @@ private:
         GstState state = GST_STATE_VOID_PENDING;
         // A flushing seek of this request has not prerolled yet.
         bool seeking = false;
+        // The pipeline goes on to PLAYING once that seek has prerolled.
+        bool playAfterPreroll = false;
         // The value of MESessionStarted (position) or MESessionRateChanged (rate).
         MFTIME startTime = 0;
         float rate = 1.0f;
