@@ -13,4 +13,6 @@ if [ -z "${TQ_SERVICES_DIR:-}" ]; then
   trap tq_services_stop EXIT
   tq_services_start
 fi
-cd "$build" && ctest -L wine --output-on-failure -j"$(nproc)" --timeout 300
+# One at a time: Wine's media framework, several sessions at once on a loaded machine, now and
+# then leaves a load or a shutdown waiting until the test's time-out.
+cd "$build" && ctest -L wine --output-on-failure -j1 --timeout 300
