@@ -7,6 +7,7 @@
 // on PATH); --sample-pipeline LOCATION prints that command's arguments instead. With --auto it plays for SECONDS, prints the captions, the time texts and the media
 // information report, saves a snapshot beside the file and quits.
 #include "../SampleClipPipeline.h"
+#include "Win32Host.h"
 
 #include <tarquen.h>
 
@@ -19,14 +20,6 @@ namespace {
 
 const int64_t kTicksPerSecond = 10000000;
 const UINT_PTR kPrintTimer = 1;
-
-std::string Narrow(const wchar_t* text, size_t length) {
-    if (!text || length == 0) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 std::wstring Wide(const std::string& utf8) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);

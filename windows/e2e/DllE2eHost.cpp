@@ -44,14 +44,6 @@ bool Check(bool ok, const std::string& what, const std::string& detail) {
 int FailedChecks() { return Failed; }
 int PassedChecks() { return Passed; }
 
-std::string Narrow(const wchar_t* text, size_t length) {
-    if (!text || length == 0) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
 std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.size()); }
 
 std::wstring Wide(const std::string& utf8) {
@@ -87,19 +79,6 @@ bool UnderWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work)
     : fixtures_(fixtures), work_(work) {

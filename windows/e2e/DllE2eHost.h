@@ -5,12 +5,17 @@
 
 #include <tarquen.h>
 
+#include "hosts/windows/Win32Host.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace tqdll {
+
+using ::Narrow;
+using ::PumpUntil;
 
 // Every export, as a host in another language finds it: by name, with its stdcall prototype.
 struct TTarquen {
@@ -45,7 +50,6 @@ bool Check(bool ok, const std::string& what, const std::string& detail = std::st
 int FailedChecks();
 int PassedChecks();
 
-std::string Narrow(const wchar_t* text, size_t length);
 std::string Narrow(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
 // The window's caption as GetWindowTextW reads it.
@@ -57,9 +61,6 @@ void PrintFrames(const CONTEXT& context);
 // True when the process runs under Wine (its ntdll says its version).
 bool UnderWine();
 
-// Handles this thread's messages (the library's captions and timer arrive through them) until
-// done() holds or timeoutMs passed; whether done() held.
-bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs);
 
 // The host around one case: the DLL loaded, its exports found, the two windows, a player made
 // by Tarquen_Init with the owner window.

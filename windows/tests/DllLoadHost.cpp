@@ -6,6 +6,8 @@
 // nothing failed.
 #include <tarquen.h>
 
+#include "hosts/windows/Win32Host.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,13 +25,8 @@ void Check(bool ok, const char* what, const std::string& detail = std::string())
     std::fflush(stdout);
 }
 
-std::string Narrow(const wchar_t* text) {
-    if (!text) return "(null)";
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    return out;
-}
+using ::Narrow;
+std::string Narrow(const wchar_t* text) { return text ? Narrow(text, wcslen(text)) : "(null)"; }
 
 std::string Caption(HWND window) {
     wchar_t text[256] = {};
@@ -37,22 +34,6 @@ std::string Caption(HWND window) {
     return Narrow(text);
 }
 
-// Handles the messages of this thread (the library's captions arrive as messages to the owner
-// window's thread) until done() holds or the time is up; whether it held.
-template <class F>
-bool PumpUntil(F done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 // A 16-bit stereo PCM WAV of a 440 Hz tone.
 bool WriteTone(const std::wstring& path, uint32_t rate, double seconds) {
