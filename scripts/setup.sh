@@ -11,7 +11,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-pulseaudio
-  libx11-dev libxext-dev libxtst-dev xvfb x11-utils xdotool pulseaudio pulseaudio-utils
+  libx11-dev libxext-dev libxtst-dev libyuv-dev xvfb x11-utils xdotool pulseaudio pulseaudio-utils
   python3 python3-pytest python3-tk
 )
 missing=()
