@@ -2,6 +2,7 @@
 #include "MfPlayerClass.h"
 
 #include "InternalFailure.h"
+#include <SentMessageWait.h>
 
 #include <mfapi.h>
 
@@ -53,7 +54,7 @@ HRESULT TMfPlayer::CloseSession() {
         hr = session->Close();
         if (FAILED(hr)) return hr;
         // Signal, time-out or no event at all: the close goes on the same way.
-        WaitForSingleObject(FCloseEvent, kCloseWaitMs);
+        WaitAnsweringSentMessages(FCloseEvent, kCloseWaitMs);
     }
     if (FSource) FSource->Shutdown();
     if (session) session->Shutdown();

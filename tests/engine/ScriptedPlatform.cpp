@@ -241,6 +241,16 @@ DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
     return WAIT_OBJECT_0;
 }
 
+#ifdef _WIN32
+// On Windows the player's close wait also answers sent messages; on one handle it is the same
+// wait as WaitForSingleObject's.
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL, DWORD ms, DWORD wakeMask) {
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(wakeMask, static_cast<DWORD>(QS_SENDMESSAGE));
+    return count == 1 ? WaitForSingleObject(handles[0], ms) : WAIT_FAILED;
+}
+#endif
+
 BOOL WINAPI CloseHandle(HANDLE h) {
     ScriptedEvent* e = Scripted(h);
     if (!e) return Next<BOOL(WINAPI*)(HANDLE)>("CloseHandle")(h);

@@ -507,9 +507,7 @@ const TCase kCases[] = {
     {"PauseStopPlayAudio", PauseStopPlayAudio, nullptr},
     {"PauseStopPlayVideo", PauseStopPlayVideo, "Wine's media session hangs resuming a paused video"},
     {"EndOfMedium", EndOfMedium, nullptr},
-    {"LoadAfterTheEnd", LoadAfterTheEnd,
-     "Wine's media session now and then faults in its work queue (MF.dll over rtworkq.dll) when a session "
-     "that ended by itself is replaced"},
+    {"LoadAfterTheEnd", LoadAfterTheEnd, nullptr},
     {"VolumeHeardAtTheSink", VolumeHeardAtTheSink, nullptr},
     {"SixChannels", SixChannels, "Wine's audio renderer takes the sink's channel count, not the file's"},
     {"ReportOfAPcmFile", ReportOfAPcmFile, nullptr},
@@ -523,9 +521,7 @@ const TCase kCases[] = {
     {"CaptureDevicePlays", CaptureDevicePlays, "Wine's MFEnumDeviceSources finds no capture device"},
     {"RateRange", RateRange, "Wine's media session keeps the rate at 1.0 with audio"},
     {"CloseFreeAndInitAgain", CloseFreeAndInitAgain, nullptr},
-    {"LoadAfterInitAgain", LoadAfterInitAgain,
-     "under Wine a load after Tarquen_Free and a new Tarquen_Init in the same process never returns (a "
-     "media session after MFShutdown and a new MFStartup; extra MFStartup calls of the host do not change it)"},
+    {"LoadAfterInitAgain", LoadAfterInitAgain, nullptr},
 };
 
 }  // namespace

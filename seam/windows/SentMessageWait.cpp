@@ -1,0 +1,15 @@
+// Windows: SetWindowTextA on a window of another thread sends it WM_SETTEXT and waits for the
+// answer, so the waiting thread answers sent messages (and leaves posted ones in its queue).
+#include <SentMessageWait.h>
+
+DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD remaining = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, remaining, QS_SENDMESSAGE);
+        if (result != WAIT_OBJECT_0 + 1) return result;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
