@@ -12,7 +12,8 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-pulseaudio
   libx11-dev libxext-dev libxtst-dev libyuv-dev xvfb x11-utils xdotool pulseaudio pulseaudio-utils
-  python3 python3-pytest python3-tk
+  python3 python3-pytest python3-tk python3-venv python3-setuptools python3-pip python3-wheel
+  debhelper dh-python lintian doxygen
 )
 missing=()
 for p in "${packages[@]}"; do
