@@ -14,6 +14,7 @@ packages=(
   libx11-dev libxext-dev libxtst-dev libyuv-dev xvfb x11-utils xdotool pulseaudio pulseaudio-utils
   python3 python3-pytest python3-tk python3-venv python3-setuptools python3-pip python3-wheel
   debhelper dh-python lintian doxygen
+  qt6-base-dev
 )
 missing=()
 for p in "${packages[@]}"; do
