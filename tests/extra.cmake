@@ -7,3 +7,11 @@ if(TARGET tq_e2e_tests)
   target_sources(tq_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/hosts/CaptionLog.cpp)
   target_link_libraries(tq_e2e_tests PRIVATE ${X11_Xtst_LIB})
 endif()
+
+# The Qt example host's suite drives the example's window in its own process and runs the example.
+if(TARGET tq_qt_tests)
+  find_package(Qt6 COMPONENTS Test REQUIRED)
+  target_link_libraries(tq_qt_tests PRIVATE tarquen_qt_player Qt6::Test)
+  target_compile_definitions(tq_qt_tests PRIVATE "TQ_QT_EXAMPLE=\"$<TARGET_FILE:tarquen-qt>\"")
+  add_dependencies(tq_qt_tests tarquen-qt)
+endif()
