@@ -5,6 +5,10 @@ install(TARGETS tarquen tarquen-platform EXPORT TarquenTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/tarquen.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# The way up from the pkg-config folder to the prefix, as deep as the library folder is
+# (lib/x86_64-linux-gnu on Debian).
+file(RELATIVE_PATH TQ_PKGCONFIG_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" TQ_PKGCONFIG_TO_PREFIX "${TQ_PKGCONFIG_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tarquen.pc.in ${PROJECT_BINARY_DIR}/tarquen.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tarquen.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
