@@ -1,8 +1,8 @@
 """The 24 exports of libtarquen.so and the platform's COM-string functions, with their exact types."""
 
 import ctypes
-import ctypes.util
 import os
+import sysconfig
 from pathlib import Path
 
 HWND = ctypes.c_size_t  # an X11 window id
@@ -59,20 +59,34 @@ _PLATFORM = {
 }
 
 
+def _installed_prefix(package_dir):
+    """The prefix a package folder was installed under (PREFIX/lib/pythonX/site-packages/tarquen),
+    or None when it is not installed (a source tree)."""
+    site = package_dir.parent
+    if site.name not in ("site-packages", "dist-packages"):
+        return None
+    return site.parents[2]
+
+
 def _library_path():
-    """TARQUEN_LIBRARY, else a build tree next to this package, else the system's search."""
+    """TARQUEN_LIBRARY; else, installed, the library in the same prefix (Debian's packages, a
+    cmake --install beside a pip install); in a source tree, a build tree above it; else the
+    dynamic loader's search."""
     explicit = os.environ.get("TARQUEN_LIBRARY")
     if explicit:
         return explicit
-    here = Path(__file__).resolve()
-    for parent in here.parents:
-        candidate = parent / "build" / "libtarquen.so"
+    package_dir = Path(__file__).resolve().parent
+    prefix = _installed_prefix(package_dir)
+    if prefix is not None:
+        multiarch = sysconfig.get_config_var("MULTIARCH")  # lib/x86_64-linux-gnu on Debian
+        libdirs = ([prefix / "lib" / multiarch] if multiarch else []) + [prefix / "lib"]
+        candidates = [libdir / "libtarquen.so.0" for libdir in libdirs]
+    else:
+        candidates = [parent / "build" / "libtarquen.so" for parent in package_dir.parents]
+    for candidate in candidates:
         if candidate.exists():
             return str(candidate)
-    found = ctypes.util.find_library("tarquen")
-    if not found:
-        raise OSError("libtarquen.so not found: set TARQUEN_LIBRARY")
-    return found
+    return "libtarquen.so.0"
 
 
 def _bind(library, table):
@@ -82,7 +96,10 @@ def _bind(library, table):
         function.argtypes = argtypes
 
 
-lib = ctypes.CDLL(_library_path())
+try:
+    lib = ctypes.CDLL(_library_path())
+except OSError as error:
+    raise OSError(f"{error}: set TARQUEN_LIBRARY to the path of libtarquen.so") from error
 _bind(lib, _EXPORTS)
 # The platform library is already loaded as a dependency of libtarquen.so; this finds that copy.
 platform = ctypes.CDLL("libtarquen-platform.so.0")
