@@ -1,0 +1,20 @@
+#include "VideoWidget.h"
+
+#include "XServerSync.h"
+
+#include <tarquen.h>
+
+VideoWidget::VideoWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMinimumSize(320, 240);
+}
+
+void VideoWidget::paintEvent(QPaintEvent*) { Tarquen_RepaintVideo(); }
+
+void VideoWidget::resizeEvent(QResizeEvent*) {
+    // The library reads the new size from the server.
+    WaitForXServer();
+    Tarquen_SetVideoWindowResize();
+}

@@ -1,0 +1,16 @@
+// tarquen-qt: the library in a Qt 6 Widgets program.
+//
+//   tarquen-qt [FILE]
+// Plays FILE at once; without it, "Open..." chooses one.
+#include "PlayerWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    PlayerWindow window;
+    window.show();
+    const QStringList arguments = app.arguments();
+    if (arguments.size() > 1) window.Open(arguments.at(1));
+    return app.exec();
+}
