@@ -464,7 +464,12 @@ void RateRange(THost& host) {
 void CloseFreeAndInitAgain(THost& host) {
     const TTarquen& tq = host.Tq();
     if (!Plays(host, "vp8_vorbis.webm")) return;
+    host.ClearCaptions();
     Check(tq.MediaState(TARQUEN_REQ_CLOSE) == -1 && tq.GetState() == TARQUEN_ST_CLOSED, "the close request");
+    // The session's closed event writes its caption from the work-queue thread, a message sent to
+    // this thread: the close's wait answers it, so it comes between the close's own two.
+    Check(host.Captions() == std::vector<std::string>({"EMPTY...", "EMPTY...", "CLOSEED..."}),
+          "the closed event's caption arrives during the close", Joined(host.Captions()));
     Check(host.WaitForLastCaption("CLOSEED...", 2000), "the caption says closed", Caption(host.Owner()));
     Check(tq.Free() == -1 && tq.GetState() == TARQUEN_ST_NO_PLAYER, "Tarquen_Free");
     Check(tq.Init(host.Owner(), 0) == -1 && tq.GetState() == TARQUEN_ST_EMPTY, "Tarquen_Init again");

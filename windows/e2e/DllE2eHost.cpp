@@ -118,20 +118,14 @@ THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const st
 THost::~THost() {
     if (ready_) {
         // A Tarquen_Free that does not return ends the case at once, rather than at the test's timeout,
-        // with where the host's thread waits: a failure, or under Wine a named skip.
+        // with where the host's thread waits.
         HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE hostThread = nullptr;
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &hostThread, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
         std::thread watchdog([returned, hostThread] {
             if (WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0) return;
-            const bool wine = UnderWine();
-            if (wine)
-                std::printf("SKIPPED: the case under Wine: Tarquen_Free did not return within 30 s; now and then "
-                            "the host's thread stays in Wine's IMFMediaSession::Shutdown (MF.dll) after a video "
-                            "played, whether held there by a callback of the library is open:\n");
-            else
-                Check(false, "Tarquen_Free returns", "not within 30 s; the host's thread waits in:");
+            Check(false, "Tarquen_Free returns", "not within 30 s; the host's thread waits in:");
             CONTEXT context{};
             context.ContextFlags = CONTEXT_CONTROL;
             if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
@@ -140,7 +134,7 @@ THost::~THost() {
             }
             std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
             std::fflush(stdout);
-            TerminateProcess(GetCurrentProcess(), wine && FailedChecks() == 0 ? 77 : 1);
+            TerminateProcess(GetCurrentProcess(), 1);
         });
         Check(tq_.Free() == -1, "Tarquen_Free");
         SetEvent(returned);
