@@ -159,24 +159,43 @@ std::string MediaUriFromText(const std::string& text, HRESULT* hr) {
     return uri.p;
 }
 
-// An element of the discoverer's uridecodebin: a video decoder there decodes one frame only, so
-// one thread serves. With its default frame threads it would start a thread per core and hold
-// back its first frame until each had a frame of its own, which made up most of an open's time.
-void OnDiscoveryElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory || !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER |
-                                                                   GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO))
-        return;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        g_object_set(element, "max-threads", 1, nullptr);
+// decodebin's answer to autoplug-select (GstAutoplugSelectResult): try the factory, or expose
+// the pad as it is.
+constexpr int kAutoplugTry = 0;
+constexpr int kAutoplugExpose = 1;
+
+// Whether a stream's parsed caps already state all that its media type reads from discovery:
+// a video type reads its caps only; an audio type its channels and rate, and a lossless one its
+// depth, which a decoder would otherwise give.
+bool ParsedCapsSuffice(const GstCaps* caps) {
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return false;
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    const char* name = gst_structure_get_name(s);
+    if (g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "image/")) return true;
+    if (!g_str_has_prefix(name, "audio/")) return false;
+    int value = 0;
+    for (const char* field : {"channels", "rate"})
+        if (!gst_structure_get_int(s, field, &value) || value <= 0) return false;
+    if (!g_str_equal(name, "audio/x-flac") && !g_str_equal(name, "audio/x-alac")) return true;
+    for (const char* field : {"bits-per-sample", "samplesize", "depth"})
+        if (gst_structure_get_int(s, field, &value) && value > 0) return true;
+    return false;
+}
+
+// Streaming thread (uridecodebin's autoplug-select): discovery stops in front of a decoder when
+// the parser's caps say what the stream table needs. The medium is then read up to its parsers
+// only, and the session's pipeline is the one that decodes.
+int OnDiscoveryAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory, gpointer) {
+    if (!gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER)) return kAutoplugTry;
+    return ParsedCapsSuffice(caps) ? kAutoplugExpose : kAutoplugTry;
 }
 
 void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer) {
     GstObject* uridecodebin = gst_object_get_parent(GST_OBJECT(source));
     if (!uridecodebin) return;
-    if (!g_object_get_data(G_OBJECT(uridecodebin), "tq-one-decoder-thread")) {
-        g_object_set_data(G_OBJECT(uridecodebin), "tq-one-decoder-thread", GINT_TO_POINTER(1));
-        g_signal_connect(uridecodebin, "deep-element-added", G_CALLBACK(OnDiscoveryElementAdded), nullptr);
+    if (!g_object_get_data(G_OBJECT(uridecodebin), "tq-parse-only")) {
+        g_object_set_data(G_OBJECT(uridecodebin), "tq-parse-only", GINT_TO_POINTER(1));
+        g_signal_connect(uridecodebin, "autoplug-select", G_CALLBACK(OnDiscoveryAutoplugSelect), nullptr);
     }
     gst_object_unref(uridecodebin);
 }
