@@ -22,6 +22,9 @@ for tree in build build-asan; do
 done
 echo "=== tests: build-windows"
 bash "$here/scripts/test-windows.sh" "$here/build-windows" || status=1
+# The Debian packages of the committed tree, checked by lintian and used from a dpkg -x root.
+echo "=== packages"
+TQ_FIXTURES="$here/build/fixtures" bash "$here/scripts/test-packages.sh" || status=1
 # The reliability steps use the fixtures the normal tree's tests made.
 TQ_FIXTURES="$here/build/fixtures" bash "$here/scripts/extra-tests.sh" || status=1
 # The benchmarks once in their short form, so that they keep working; their figures are not checked.
