@@ -111,7 +111,7 @@ QWidget* PlayerWindow::BuildControls() {
     rate_->setSingleStep(0.25);
     rate_->setKeyboardTracking(false);
     rate_->setEnabled(false);  // until the playing medium tells its range
-    connect(rate_, &QDoubleSpinBox::valueChanged, [](double rate) { Tarquen_SetRate(static_cast<float>(rate)); });
+    connect(rate_, &QDoubleSpinBox::valueChanged, this, &PlayerWindow::ChangeRate);
     buttons->addWidget(new QLabel(tr("Rate")));
     buttons->addWidget(rate_);
     addButton(tr("Snapshot..."), &PlayerWindow::ChooseSnapshotFile);
@@ -124,6 +124,7 @@ void PlayerWindow::Open(const QString& file) {
     if (!hasPlayer_) return;
     file_ = file;
     rate_->setEnabled(false);
+    firstRateSinceLoad_ = true;
     frameClock_->Restart();
     Tarquen_SetPlayMode(TARQUEN_PM_FILE);
     // The result is true whatever became of the load: the caption tells.
@@ -159,6 +160,15 @@ void PlayerWindow::ShowMediaInformation() {
     auto* dialog = new MediaInfoDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void PlayerWindow::ChangeRate(double rate) {
+    // The first rate change after a load, made while playing, pauses the session though the state
+    // still says playing: a play request goes on at the new rate.
+    const bool resume = firstRateSinceLoad_ && Tarquen_GetState() == TARQUEN_ST_PLAYING;
+    firstRateSinceLoad_ = false;
+    Tarquen_SetRate(static_cast<float>(rate));
+    if (resume) Tarquen_MediaState(TARQUEN_REQ_PLAY);
 }
 
 void PlayerWindow::Seek(int milliseconds) { Tarquen_SetPosition(static_cast<uint64_t>(milliseconds) * kTicksPerMillisecond); }

@@ -36,6 +36,7 @@ private:
     void ChooseFile();
     void ChooseSnapshotFile();
     void ShowMediaInformation();
+    void ChangeRate(double rate);
     void Seek(int milliseconds);
     void RefreshPosition();
     void RefreshRateRange();
@@ -52,4 +53,5 @@ private:
     QTimer libraryMessages_;
     QString file_;
     bool hasPlayer_ = false;
+    bool firstRateSinceLoad_ = true;
 };

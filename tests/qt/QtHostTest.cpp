@@ -193,8 +193,11 @@ TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return rate->isEnabled(); }, 5000)) << "no rate range";
         EXPECT_NEAR(Tarquen_GetMinPlayRate(), rate->minimum(), 0.01);
         EXPECT_NEAR(Tarquen_GetMaxPlayRate(), rate->maximum(), 0.01);
+        const double changedAt = PositionSeconds();
         rate->setValue(std::clamp(0.5, rate->minimum(), 1.0));
         Named<QSlider>(window, "Volume")->setValue(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PositionSeconds() > changedAt + 0.2; }, 3000))
+            << "playback stood still at " << PositionSeconds() << " s after the rate change";
         step("changing rate and volume");
 
         // A seek far ahead of where playback is, read back from the library, the slider and the
