@@ -85,6 +85,22 @@ void SelectOnceKnown(GstElement* playbin, gpointer index) {
 constexpr char kAudioCount[] = "n-audio", kCurrentAudio[] = "current-audio";
 constexpr char kVideoCount[] = "n-video", kCurrentVideo[] = "current-video";
 
+// A video decoder of libav decodes on this many frame threads. Its default, a thread per core,
+// first makes a decoding context for each thread, on the demuxer's thread before any stream
+// flows: measured, four give the first frame sooner than one or one per core, and keep up with
+// the frame rates a host plays.
+constexpr int kVideoDecoderThreads = 4;
+
+// Streaming thread (playbin's element-setup), before the element opens its decoder.
+void OnElementSetup(GstElement*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER |
+                                                                   GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO))
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", kVideoDecoderThreads, nullptr);
+}
+
 HRESULT BuildPlaybin(SessionPipeline* out) {
     std::string uri = out->source->Uri();
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
@@ -96,6 +112,7 @@ HRESULT BuildPlaybin(SessionPipeline* out) {
     g_object_set(playbin, "uri", uri.c_str(), "flags", flags, nullptr);
     if (out->audio) g_object_set(playbin, "audio-sink", out->audio->SinkElement(), nullptr);
     if (out->video) g_object_set(playbin, "video-sink", out->video->SinkElement(), nullptr);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(OnElementSetup), nullptr);
     if (out->audioIndex > 0)
         g_signal_connect(playbin, "audio-changed", G_CALLBACK((SelectOnceKnown<kAudioCount, kCurrentAudio>)),
                          GINT_TO_POINTER(out->audioIndex));
