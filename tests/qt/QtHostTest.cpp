@@ -102,26 +102,39 @@ void Click(QWidget& window, const QString& text) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// The frame number the video window shows, read off the part of it the picture covers (the
-// renderer keeps the aspect ratio and fills the rest with black); -1 when it shows none.
-int ShownFrame(Display* display, Window video) {
-    const tqtest::Pixels shown = tqtest::Grab(display, video);
-    if (shown.width < 2 || shown.height < 2) return -1;
+// What the video window shows: its pixels, and the part of them that the picture covers (the
+// renderer keeps the picture's aspect ratio and fills the rest with black).
+struct Shown {
+    tqtest::Pixels pixels;
+    QRect picture;
+
+    // The frame number of the picture; -1 when it shows none.
+    int Frame() const {
+        if (picture.isEmpty()) return -1;
+        return tqtest::ReadFrameNumber(&pixels.rgb[size_t(picture.top()) * pixels.width + picture.left()],
+                                       picture.width(), picture.height(), pixels.width);
+    }
+};
+
+Shown Look(Display* display, Window video) {
+    Shown shown{tqtest::Grab(display, video), {}};
+    const tqtest::Pixels& p = shown.pixels;
+    if (p.width < 2 || p.height < 2) return shown;
     auto lit = [&](int x, int y) {
-        const uint32_t p = shown.At(x, y);
-        return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 3 * 32;
+        const uint32_t c = p.At(x, y);
+        return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 3 * 32;
     };
-    // The picture's grey reaches its top and bottom edges above and below the band, and its left
-    // and right edges on a row in the grey.
-    int top = 0, bottom = shown.height - 1, left = 0, right = shown.width - 1;
-    const int middle = shown.width / 2;
+    // The fixture's grey reaches the picture's top and bottom edges above and below the band,
+    // and its left and right edges on a row in the grey.
+    int top = 0, bottom = p.height - 1, left = 0, right = p.width - 1;
+    const int middle = p.width / 2;
     while (top < bottom && !lit(middle, top)) ++top;
     while (bottom > top && !lit(middle, bottom)) --bottom;
     const int greyRow = top + (bottom - top) / 5;
     while (left < right && !lit(left, greyRow)) ++left;
     while (right > left && !lit(right, greyRow)) --right;
-    return tqtest::ReadFrameNumber(&shown.rgb[size_t(top) * shown.width + left], right - left + 1, bottom - top + 1,
-                                   shown.width);
+    shown.picture = QRect(QPoint(left, top), QPoint(right, bottom));
+    return shown;
 }
 
 // The frame number of a saved snapshot (a BMP file); -1 when it shows none.
@@ -155,7 +168,7 @@ double PositionSeconds() { return double(Tarquen_GetPos()) / 1e7; }
 }  // namespace
 
 // One session of the example's window: load, rate and volume, a seek by the slider, pause and a
-// snapshot, the media information, play on, close. The longest UI gap of each step is printed.
+// snapshot, the media information, play on, a resize, close. The longest UI gap of each step is printed.
 TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
     QApplication app(g_argc, g_argv);
     HostXErrors xErrors;
@@ -175,10 +188,11 @@ TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
             clock->Restart();
         };
         const Window video = window.findChild<VideoWidget*>()->winId();
-        auto shownFrame = [&] { return ShownFrame(display.get(), video); };
+        auto shownFrame = [&] { return Look(display.get(), video).Frame(); };
         auto titleBecomes = [&](const char* caption) {
             return QTest::qWaitFor([&] { return window.windowTitle() == caption; }, 10000);
         };
+        ASSERT_TRUE(titleBecomes("EMPTY...")) << window.windowTitle().toStdString();
 
         // The caption reaches the title, the fixture's picture the video widget.
         window.Open(QString::fromStdString(tqtest::FixtureFile("frames.mp4")));
@@ -245,6 +259,18 @@ TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
         ASSERT_TRUE(titleBecomes("PLAYING...")) << window.windowTitle().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownFrame() > held; }, 3000)) << "the picture stayed at " << held;
         step("playing on");
+
+        // A larger window: the picture is fitted to the video widget's new size.
+        const QRect before = Look(display.get(), video).picture;
+        window.resize(window.width() + 300, window.height() + 200);
+        QRect after;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const Shown shown = Look(display.get(), video);
+            after = shown.picture;
+            return after.width() > before.width() + 100 && shown.Frame() >= 0;
+        }, 3000)) << "the picture stayed " << after.width() << "x" << after.height() << " (was " << before.width() << "x"
+                  << before.height() << ")";
+        step("resizing");
 
         window.close();
         EXPECT_EQ(TARQUEN_ST_NO_PLAYER, Tarquen_GetState()) << "closing the window frees the player";
