@@ -21,7 +21,8 @@ mkdir "$work/src"
 git -C "$here" archive HEAD | tar -C "$work/src" -xf -
 (cd "$work/src" && dpkg-checkbuilddeps) || {
   echo "packages: missing build dependencies (scripts/setup.sh installs them)" >&2; exit 1; }
-if ! (cd "$work/src" && dpkg-buildpackage -us -uc -b -j"$jobs") >"$work/build.log" 2>&1; then
+# Any change of the libraries' exports against debian/libtarquen0.symbols fails the build here.
+if ! (cd "$work/src" && DPKG_GENSYMBOLS_CHECK_LEVEL=4 dpkg-buildpackage -us -uc -b -j"$jobs") >"$work/build.log" 2>&1; then
   tail -n 60 "$work/build.log"
   exit 1
 fi
