@@ -1,7 +1,8 @@
 #include "CaptionTitle.h"
 
+#include "QtX11.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -9,7 +10,7 @@
 
 CaptionTitle::CaptionTitle(QWidget* window)
     : window_(window),
-      display_(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display()),
+      display_(QtDisplay()),
       id_(window->winId()),
       netWmName_(XInternAtom(display_, "_NET_WM_NAME", False)),
       utf8String_(XInternAtom(display_, "UTF8_STRING", False)) {

@@ -11,7 +11,8 @@ struct _XDisplay;
 
 class CaptionTitle : public QAbstractNativeEventFilter {
 public:
-    // window: a top-level widget with its native window created; followed while this object lives.
+    // window: a top-level widget with its native window created, Qt on X11; followed while this
+    // object lives.
     explicit CaptionTitle(QWidget* window);
     ~CaptionTitle() override;
     CaptionTitle(const CaptionTitle&) = delete;

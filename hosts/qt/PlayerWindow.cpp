@@ -4,7 +4,7 @@
 #include "FrameClock.h"
 #include "MediaInfoDialog.h"
 #include "VideoWidget.h"
-#include "XServerSync.h"
+#include "QtX11.h"
 
 #include <tarquen.h>
 
@@ -56,6 +56,11 @@ PlayerWindow::PlayerWindow(QWidget* parent) : QMainWindow(parent) {
             [pause](qint64 ms) { pause->setText(tr("longest UI pause: %1 ms").arg(ms)); });
     resize(720, 640);
 
+    if (!QtDisplay()) {
+        centralWidget()->setEnabled(false);
+        statusBar()->showMessage(tr("The library draws into X11 windows: run with QT_QPA_PLATFORM=xcb"));
+        return;
+    }
     // The library writes into both windows from its own connection: they must exist on the server.
     video_->winId();
     WaitForXServer();
@@ -63,7 +68,7 @@ PlayerWindow::PlayerWindow(QWidget* parent) : QMainWindow(parent) {
     hasPlayer_ = Tarquen_Init(winId(), 0) != 0;
     if (!hasPlayer_) {
         centralWidget()->setEnabled(false);
-        statusBar()->showMessage(tr("Tarquen_Init failed: this process has a player already"));
+        statusBar()->showMessage(tr("Tarquen_Init failed (the library keeps one player per process)"));
         return;
     }
     connect(&positionTimer_, &QTimer::timeout, this, &PlayerWindow::RefreshPosition);
@@ -108,6 +113,7 @@ QWidget* PlayerWindow::BuildControls() {
     buttons->addWidget(volume_);
     rate_ = new QDoubleSpinBox;
     rate_->setAccessibleName(tr("Rate"));
+    rate_->setDecimals(3);
     rate_->setSingleStep(0.25);
     rate_->setKeyboardTracking(false);
     rate_->setEnabled(false);  // until the playing medium tells its range

@@ -1,10 +1,14 @@
-#include "XServerSync.h"
+#include "QtX11.h"
 
 #include <QGuiApplication>
 
 #include <X11/Xlib.h>
 
-void WaitForXServer() {
+_XDisplay* QtDisplay() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11) XSync(x11->display(), False);
+    return x11 ? x11->display() : nullptr;
+}
+
+void WaitForXServer() {
+    if (Display* display = QtDisplay()) XSync(display, False);
 }

@@ -1,6 +1,6 @@
 #include "VideoWidget.h"
 
-#include "XServerSync.h"
+#include "QtX11.h"
 
 #include <tarquen.h>
 
