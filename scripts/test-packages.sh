@@ -84,10 +84,8 @@ grep -E '^caption: |^snapshot: ' "$work/play.log"
 grep -qx 'caption: PLAYING...' "$work/play.log"
 man -l "$root/usr/share/man/man1/tarquen-play.1.gz" | grep -q 'tarquen-play \[--auto SECONDS\] \[FILE\]'
 
-echo "=== packages: python3 -c 'import tarquen' (PYTHONPATH=$root/usr/lib/python3/dist-packages, no TARQUEN_LIBRARY)"
+echo "=== packages: import tarquen (PYTHONPATH=$root/usr/lib/python3/dist-packages, no TARQUEN_LIBRARY)"
 mkdir "$work/run"
 (cd "$work/run" && env -u TARQUEN_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$root/usr/lib/python3/dist-packages" \
   /usr/bin/python3 -P "$here/bindings/python/check_installed.py" "$root/usr/lib/python3/dist-packages" "$libdir")
-(cd "$work/run" && env -u TARQUEN_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$root/usr/lib/python3/dist-packages" \
-  /usr/bin/python3 -c 'import tarquen; assert tarquen.lib.Tarquen_GetState() == tarquen.State.NO_PLAYER; print("state without a player:", tarquen.State(tarquen.lib.Tarquen_GetState()).name)')
 echo "=== packages: passed"

@@ -1,5 +1,6 @@
 """Imports tarquen and says where the binding and the library it loaded are; fails unless the
-binding lies under BINDING_ROOT and (when given) the library under LIBRARY_ROOT.
+binding lies under BINDING_ROOT, (when given) the library under LIBRARY_ROOT, and the library
+answers that there is no player yet.
 
     python3 -P check_installed.py BINDING_ROOT [LIBRARY_ROOT]
 -P keeps this script's folder, which holds the sources, off the import path."""
@@ -18,7 +19,9 @@ def main(binding_root, library_root=None):
         return f"the binding is not under {binding_root}"
     if library_root and Path(library_root).resolve() not in library.resolve().parents:
         return f"the library is not under {library_root}"
-    return 0
+    state = tarquen.lib.Tarquen_GetState()
+    print(f"tarquen: state without a player {state}")
+    return 0 if state == tarquen.State.NO_PLAYER else f"the state without a player is {state}, not 8"
 
 
 if __name__ == "__main__":
