@@ -2,8 +2,8 @@
 # Builds the Debian packages from the committed tree (git archive of HEAD) in a scratch folder,
 # runs lintian on them (any error fails; warnings, information and pedantic notes are printed),
 # unpacks them with dpkg -x into a scratch root, and against that root builds and runs the C host
-# (with pkg-config and with the CMake package), the packaged tarquen-play and a Python one-liner,
-# under a virtual X server and audio sink.
+# (with pkg-config and with the CMake package), the packaged tarquen-play and an import of the
+# packaged binding, under a virtual X server and audio sink.
 #   scripts/test-packages.sh
 # TQ_FIXTURES names a folder of generated fixtures (made in the scratch folder when unset);
 # TQ_KEEP=1 keeps the scratch folder.
@@ -29,11 +29,14 @@ fi
 changes=$(ls "$work"/tarquen_*.changes)
 
 echo "=== packages: lintian $(basename "$changes")"
-# As root lintian says so on stderr; its findings go to stdout.
-lintian --display-info --pedantic "$changes" 2>/dev/null | tee "$work/lintian.txt"
+# It fails (status 1) on errors only; as root it also says so on stderr, which is left out.
+lintian_status=0
+lintian --display-info --pedantic "$changes" >"$work/lintian.txt" 2>"$work/lintian.err" || lintian_status=$?
+cat "$work/lintian.txt"
 [ -s "$work/lintian.txt" ] || echo "(no findings)"
-if grep -q '^E:' "$work/lintian.txt"; then
-  echo "packages: lintian reports errors" >&2
+grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
+if [ "$lintian_status" -ne 0 ]; then
+  echo "packages: lintian reports errors (status $lintian_status)" >&2
   exit 1
 fi
 
