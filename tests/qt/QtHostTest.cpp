@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -43,6 +44,9 @@ namespace {
 // the scheduling of a loaded machine stays well below this.
 constexpr qint64 kLongestBearableGapMs = 500;
 
+// Qt reports an error of its X connection as a debug message of this category.
+constexpr char kQtXcbErrorsShown[] = "qt.qpa.xcb.debug=true";
+
 // The X errors that reach the host while the watch lives: those its Xlib error handler gets, and
 // those Qt reports of its own connection.
 class HostXErrors {
@@ -50,6 +54,7 @@ public:
     HostXErrors() {
         previousXHandler_ = XSetErrorHandler(&OnXError);
         previousQtHandler_ = qInstallMessageHandler(&OnQtMessage);
+        QLoggingCategory::setFilterRules(kQtXcbErrorsShown);
     }
     ~HostXErrors() {
         qInstallMessageHandler(previousQtHandler_);
@@ -71,6 +76,8 @@ private:
     }
     static void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
         if (message.contains("XCB error")) Seen().push_back(message.toStdString());
+        // The category's debug messages are on for its errors alone.
+        if (type == QtDebugMsg && qstrcmp(context.category, "qt.qpa.xcb") == 0) return;
         previousQtHandler_(type, context, message);
     }
 
@@ -292,6 +299,9 @@ TEST(QtHost, ProgramPlaysAndExitsCleanlyWhenClosed) {
     tqtest::TestDisplay display;
     ASSERT_NE(nullptr, display.get());
     QProcess example;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_LOGGING_RULES", kQtXcbErrorsShown);
+    example.setProcessEnvironment(environment);
     example.start(TQ_QT_EXAMPLE, {QString::fromStdString(tqtest::FixtureFile("frames.mp4"))});
     ASSERT_TRUE(example.waitForStarted(5000)) << example.errorString().toStdString();
     const Window window = tqtest::FindWindowByTitle(display.get(), "PLAYING...", 15000);
