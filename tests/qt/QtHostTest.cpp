@@ -175,7 +175,8 @@ double PositionSeconds() { return double(Tarquen_GetPos()) / 1e7; }
 }  // namespace
 
 // One session of the example's window: load, rate and volume, a seek by the slider, pause and a
-// snapshot, the media information, play on, a resize, close. The longest UI gap of each step is printed.
+// snapshot, the media information, play on, a resize, close. The longest UI gap of each step is
+// printed.
 TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(g_argc, g_argv);
