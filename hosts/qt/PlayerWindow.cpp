@@ -177,7 +177,9 @@ void PlayerWindow::ChangeRate(double rate) {
     if (resume) Tarquen_MediaState(TARQUEN_REQ_PLAY);
 }
 
-void PlayerWindow::Seek(int milliseconds) { Tarquen_SetPosition(static_cast<uint64_t>(milliseconds) * kTicksPerMillisecond); }
+void PlayerWindow::Seek(int milliseconds) {
+    Tarquen_SetPosition(static_cast<uint64_t>(milliseconds) * kTicksPerMillisecond);
+}
 
 void PlayerWindow::RefreshPosition() {
     if (!seek_->isSliderDown()) {

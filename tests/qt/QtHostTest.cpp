@@ -277,8 +277,8 @@ TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
             const Shown shown = Look(display.get(), video);
             after = shown.picture;
             return after.width() > before.width() + 100 && shown.Frame() >= 0;
-        }, 3000)) << "the picture stayed " << after.width() << "x" << after.height() << " (was " << before.width() << "x"
-                  << before.height() << ")";
+        }, 3000)) << "the picture stayed " << after.width() << "x" << after.height() << " (was "
+                  << before.width() << "x" << before.height() << ")";
         step("resizing");
 
         window.close();
