@@ -218,7 +218,9 @@ TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
         EXPECT_NEAR(Tarquen_GetMaxPlayRate(), rate->maximum(), 0.01);
         const double changedAt = PositionSeconds();
         rate->setValue(std::clamp(0.5, rate->minimum(), 1.0));
-        Named<QSlider>(window, "Volume")->setValue(50);
+        auto* volume = Named<QSlider>(window, "Volume");
+        ASSERT_NE(nullptr, volume);
+        volume->setValue(50);
         EXPECT_TRUE(QTest::qWaitFor([&] { return PositionSeconds() > changedAt + 0.2; }, 3000))
             << "playback stood still at " << PositionSeconds() << " s after the rate change";
         step("changing rate and volume");
