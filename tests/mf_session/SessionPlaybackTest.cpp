@@ -210,6 +210,22 @@ TEST_F(SessionPlaybackTest, StreamingErrorBecomesMEErrorAndTheSessionStillCloses
     EXPECT_GE(recorder_->WaitFor(MESessionClosed, 5s), 0);
 }
 
+// A file whose container reads but whose streams do not decode: the resolver describes it from
+// the container, and the session's preroll ends in MEError, never in a ready topology.
+TEST_F(SessionPlaybackTest, UndecodableStreamsResolveAndTheirPrerollEndsInMEError) {
+    expectGstErrors_ = true;
+    ASSERT_OK(OpenMedia(FixturePath("undecodable.mp4"), RendererKind::Fake, &media_));
+    ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, media_.topology.Get()));
+    int error = recorder_->WaitFor(MEError, 10s);
+    ASSERT_GE(error, 0);
+    std::vector<SeenEvent> seen = recorder_->Events();
+    EXPECT_TRUE(FAILED(seen[error].status)) << HrText(seen[error].status);
+    for (const SeenEvent& e : seen)
+        EXPECT_FALSE(e.type == MESessionTopologyStatus && e.topologyStatus == MF_TOPOSTATUS_READY);
+    ASSERT_OK(session_->Close());
+    EXPECT_GE(recorder_->WaitFor(MESessionClosed, 5s), 0);
+}
+
 // Shutdown from inside the session's own callback (as Tarquen_Free may do while an event is
 // handled) returns, and every reference of the callback is given back.
 TEST_F(SessionPlaybackTest, ShutdownFromInsideACallback) {
