@@ -61,6 +61,7 @@ HRESULT TMfPlayer::CommitRate(BOOL thin, float rate) {
     // Rate support without rate control: there is nothing to commit to, so nothing happens.
     ComPtr<IMFRateControl> control = RateControl();
     if (!control) return MF_E_INVALIDREQUEST;
+    ComPtr<IMFMediaSession> pausedSession;
     if (rate > 0.0f && !(FCurrentRate > 0.0f) && GetState() == stPlaying) {
         ComPtr<IMFMediaSession> session = Session();
         ComPtr<IMFClock> clock;
@@ -69,10 +70,17 @@ HRESULT TMfPlayer::CommitRate(BOOL thin, float rate) {
         MFTIME systemTime = 0;
         if (SUCCEEDED(hr) && clock) clock->GetCorrelatedTime(0, &clockTime, &systemTime);
         Assert(SUCCEEDED(hr) && clock && systemTime != 0, "the session clock gave no time");
-        // The first change while playing pauses the session; state and caption still say playing.
-        session->Pause();
+        // The first change while playing is made with the session paused; state and caption
+        // still say playing.
+        if (SUCCEEDED(session->Pause())) pausedSession = session;
     }
     HRESULT hr = control->SetRate(thin ? kThin : kNoThin, rate);
     FCurrentRate = rate;
+    // The pause was the rate change's own: playback goes on at the new rate, as the state says,
+    // rather than standing still until the host asks to play.
+    if (pausedSession) {
+        PROPVARIANT resume{};  // VT_EMPTY: on from where it paused
+        pausedSession->Start(&GUID_NULL, &resume);
+    }
     return hr;
 }

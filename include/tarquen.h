@@ -238,8 +238,8 @@ TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_SetVolumeChannels(int32_t percent);
 TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_SetPosition(uint64_t position);
 /**
  * @brief Changes the playback speed; audio keeps its pitch.
- * The first change after a load made while playing pauses the picture (the state still says
- * playing) until the next #TARQUEN_REQ_PLAY, which resumes at the new rate.
+ * Playback goes on at the new rate; the first change after a load made while playing is made
+ * with the session paused for a moment.
  * @param rate a multiple of normal speed; its magnitude is used (-2 acts as 2). A rate the medium
  *        does not support, even by dropping frames, changes nothing (see Tarquen_GetMaxPlayRate()).
  * @return -1; nothing happens before the session has its topology.

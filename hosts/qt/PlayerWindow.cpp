@@ -130,7 +130,6 @@ void PlayerWindow::Open(const QString& file) {
     if (!hasPlayer_) return;
     file_ = file;
     rate_->setEnabled(false);
-    firstRateSinceLoad_ = true;
     frameClock_->Restart();
     Tarquen_SetPlayMode(TARQUEN_PM_FILE);
     // The result is true whatever became of the load: the caption tells.
@@ -168,14 +167,7 @@ void PlayerWindow::ShowMediaInformation() {
     dialog->open();
 }
 
-void PlayerWindow::ChangeRate(double rate) {
-    // The first rate change after a load, made while playing, pauses the session though the state
-    // still says playing: a play request goes on at the new rate.
-    const bool resume = firstRateSinceLoad_ && Tarquen_GetState() == TARQUEN_ST_PLAYING;
-    firstRateSinceLoad_ = false;
-    Tarquen_SetRate(static_cast<float>(rate));
-    if (resume) Tarquen_MediaState(TARQUEN_REQ_PLAY);
-}
+void PlayerWindow::ChangeRate(double rate) { Tarquen_SetRate(static_cast<float>(rate)); }
 
 void PlayerWindow::Seek(int milliseconds) {
     Tarquen_SetPosition(static_cast<uint64_t>(milliseconds) * kTicksPerMillisecond);

@@ -53,5 +53,4 @@ private:
     QTimer libraryMessages_;
     QString file_;
     bool hasPlayer_ = false;
-    bool firstRateSinceLoad_ = true;
 };

@@ -99,10 +99,9 @@ TEST_F(E2e, RateRangeAndChange) {
     EXPECT_EQ(Tarquen().MediaState(3), -1);
     EXPECT_EQ(Tarquen().GetMaxPlayRate(), 0.0f);
     EXPECT_EQ(Tarquen().MediaState(2), -1);
-    // The first change while playing pauses the session; the state still says playing.
+    // The first change while playing is made paused and plays on at once, with no play request.
     EXPECT_EQ(Tarquen().SetRate(-2.0f), -1);
     EXPECT_EQ(Tarquen().GetState(), kPlaying);
-    EXPECT_EQ(Tarquen().MediaState(2), -1);
     int64_t start = Tarquen().GetPos();
     EXPECT_TRUE(WaitFor([&] { return Tarquen().GetPos() > start + 5000000; }, 5s));
 }

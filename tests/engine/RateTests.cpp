@@ -34,14 +34,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{-0.0f, {}, {}},
                       RateCase{std::nanf(""), {}, {}}));
 
-TEST_F(Engine, FirstRateChangeWhilePlayingPausesTheSessionButNotTheState) {
+TEST_F(Engine, FirstRateChangeWhilePlayingIsMadePausedAndPlaysOn) {
     Init();
     LoadAndPlay();
     ClearLog();
     EXPECT_EQ(Tarquen_SetRate(1.5f), -1);
     EXPECT_EQ(Script::Get().Calls(),
               std::vector<std::string>({"RateSupport.IsRateSupported", "Session.GetClock", "Clock.GetCorrelatedTime",
-                                        "Session.Pause", "RateControl.SetRate"}));
+                                        "Session.Pause", "RateControl.SetRate", "Session.Start:current"}));
     EXPECT_EQ(Tarquen_GetState(), stPlaying);
     EXPECT_TRUE(CaptionsSeen().empty());
     EXPECT_EQ(Probe().CurrentRate(), 1.5f);
@@ -50,10 +50,8 @@ TEST_F(Engine, FirstRateChangeWhilePlayingPausesTheSessionButNotTheState) {
     EXPECT_EQ(Tarquen_SetRate(0.5f), -1);
     EXPECT_FALSE(Called("Session.Pause"));
     EXPECT_EQ(Session()->RateControl->Set.size(), 3u);
+    EXPECT_FALSE(Called("Session.Start:current"));
     EXPECT_EQ(Probe().CurrentRate(), 0.5f);
-    // Play resumes at the new rate.
-    EXPECT_EQ(Tarquen_MediaState(2), -1);
-    EXPECT_TRUE(Called("Session.Start:current"));
 }
 
 TEST_F(Engine, RateChangeBeforeTheTopologyIsReadyDoesNothing) {
