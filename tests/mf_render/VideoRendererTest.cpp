@@ -89,13 +89,14 @@ ComPtr<IMFVideoDisplayControl> DisplayOf(const Renderer& r) {
 
 // Checks that `picture` (window coordinates) shows the reference scaled into it, on the middle
 // row, wherever the reference is flat; and that the columns `bars` hold `barColour`.
-void ExpectPictureRow(const tqtest::Pixels& got, const Reference& ref, const RECT& picture, int y) {
+// Only reference pixels with the same colour `reach` pixels around are compared.
+void ExpectPictureRow(const tqtest::Pixels& got, const Reference& ref, const RECT& picture, int y, int reach = 4) {
     const int pw = picture.right - picture.left, ph = picture.bottom - picture.top;
     const int refY = (y - picture.top) * ref.height / ph;
     int compared = 0;
     for (int x = picture.left + 2; x < picture.right - 2; x += 3) {
         const int refX = (x - picture.left) * ref.width / pw;
-        if (!ref.Flat(refX, refY, 4)) continue;
+        if (!ref.Flat(refX, refY, reach)) continue;
         ++compared;
         ASSERT_TRUE(Near(ref.At(refX, refY), got.At(x, y)))
             << "window " << x << "," << y << " shows " << Hex(got.At(x, y)) << ", picture " << refX << "," << refY
@@ -411,6 +412,89 @@ TEST_F(VideoWindowTest, TheHostSteersWhileFramesArrive) {
     gst_object_unref(bus);
     EXPECT_NO_GST_ERRORS(watch_);
 }
+
+namespace {
+
+struct FormatCase {
+    const char* format;
+};
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.format; }
+class DecodedFormatTest : public VideoWindowTest, public testing::WithParamInterface<FormatCase> {};
+
+// The current image as window pixels (top row first, 0xRRGGBB).
+tqtest::Pixels DibPixels(const BYTE* dib, int width, int height) {
+    tqtest::Pixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const BYTE* p = dib + (size_t(height - 1 - y) * width + x) * 4;
+            pixels.rgb.push_back((uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]);
+        }
+    return pixels;
+}
+
+}  // namespace
+
+// Each format a decoder hands over, drawn as it comes or converted first, lands in the window in
+// the colours of the reference with the bars around it, whether the picture is shrunk to half or
+// less, shrunk less, shown at its own size or grown; and the current image is the frame itself.
+TEST_P(DecodedFormatTest, DrawnAtEveryScaleInTheFramesColours) {
+    const struct {
+        int width, height;
+        RECT destination, picture;
+    } cases[] = {
+        {1280, 960, {0, 0, 640, 360}, {80, 0, 560, 360}},
+        {640, 480, {0, 0, 640, 360}, {80, 0, 560, 360}},
+        {320, 240, {100, 50, 420, 290}, {100, 50, 420, 290}},
+        {160, 120, {0, 0, 640, 360}, {80, 0, 560, 360}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Renderer video = MakeVideoRenderer(Hwnd());
+        ASSERT_TRUE(video.renderer);
+        ComPtr<IMFVideoDisplayControl> control = DisplayOf(video);
+        RECT destination = c.destination;
+        EXPECT_HR(S_OK, control->SetVideoPosition(nullptr, &destination));
+        Clear();
+        TestPipeline pipeline("videotestsrc pattern=smpte100 num-buffers=1 ! video/x-raw,format=" +
+                                  std::string(GetParam().format) + ",width=" + std::to_string(c.width) +
+                                  ",height=" + std::to_string(c.height) + ",framerate=30/1 ! identity name=out",
+                              video.renderer->SinkElement());
+        ASSERT_TRUE(pipeline.SetState(GST_STATE_PAUSED));
+
+        // Chroma is shared by pixel pairs: edges between bars blur over two frame pixels. The
+        // 1280 x 960 frame has BT.709 colours, whose saturated blues need more of U than libyuv's
+        // own matrix gives.
+        const int reach = 4 + 2 * ref_.width / c.width;
+        const RECT& p = c.picture;
+        tqtest::Pixels got = Grab();
+        for (int y : {p.top + 1, (p.top + p.bottom) / 2, p.bottom - 2})
+            ExpectPictureRow(got, ref_, p, y, reach);
+        const int midY = (p.top + p.bottom) / 2;
+        ExpectColumnsAre(got, destination.left, p.left, midY, 0x000000, "left bar");
+        ExpectColumnsAre(got, p.right, destination.right, midY, 0x000000, "right bar");
+        EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 0, 640, destination.top)) << "drawn above the destination";
+
+        BITMAPINFOHEADER header{};
+        BYTE* dib = nullptr;
+        DWORD size = 0;
+        ASSERT_HR(S_OK, control->GetCurrentImage(&header, &dib, &size, nullptr));
+        ASSERT_EQ(DWORD(c.width) * c.height * 4, size);
+        const tqtest::Pixels image = DibPixels(dib, c.width, c.height);
+        CoTaskMemFree(dib);
+        for (int y : {0, c.height / 2, c.height - 1})
+            ExpectPictureRow(image, ref_, RECT{0, 0, c.width, c.height}, y, reach);
+        video.renderer->Detach();
+    }
+    EXPECT_NO_GST_ERRORS(watch_);
+}
+
+// The decoders' usual formats, RGB with alpha, and two that are converted before the renderer.
+INSTANTIATE_TEST_SUITE_P(Formats, DecodedFormatTest,
+                         testing::Values(FormatCase{"I420"}, FormatCase{"YV12"}, FormatCase{"NV12"},
+                                         FormatCase{"NV21"}, FormatCase{"Y42B"}, FormatCase{"Y444"},
+                                         FormatCase{"BGRA"}, FormatCase{"YUY2"}, FormatCase{"Y444_10LE"}));
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "VideoFrameStore.h"
 
+#include "BgrxScaler.h"
+
 #include <utility>
 
 namespace tq::render {
@@ -31,41 +33,15 @@ bool VideoFrameStore::Keep(GstSample* sample) {
     return true;
 }
 
-void MatchTiming(const GstVideoInfo& in, GstVideoInfo* out) {
-    out->fps_n = in.fps_n;
-    out->fps_d = in.fps_d;
-    out->interlace_mode = in.interlace_mode;
-}
-
 bool FrameToBgrx(const VideoFrame& frame, uint8_t* bgrx) {
-    GstBuffer* buffer = frame.Buffer();
-    if (!buffer) return false;
-    GstVideoInfo out;
-    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_BGRx, frame.width, frame.height);
-    MatchTiming(frame.info, &out);
-    GstBuffer* outBuffer = gst_buffer_new_wrapped_full(GstMemoryFlags(0), bgrx, out.size, 0, out.size, nullptr, nullptr);
-    GstVideoFrame from, to;
-    bool mapped = gst_video_frame_map(&from, &frame.info, buffer, GST_MAP_READ);
-    if (mapped && !gst_video_frame_map(&to, &out, outBuffer, GST_MAP_WRITE)) {
-        gst_video_frame_unmap(&from);
-        mapped = false;
-    }
-    if (mapped) {
-        if (GST_VIDEO_INFO_FORMAT(&frame.info) == GST_VIDEO_FORMAT_BGRx) {
-            gst_video_frame_copy(&to, &from);
-        } else {
-            GstVideoConverter* converter = gst_video_converter_new(&frame.info, &out, nullptr);
-            if (converter) {
-                gst_video_converter_frame(converter, &from, &to);
-                gst_video_converter_free(converter);
-            }
-            mapped = converter != nullptr;
-        }
-        gst_video_frame_unmap(&to);
-        gst_video_frame_unmap(&from);
-    }
-    gst_buffer_unref(outBuffer);
-    return mapped;
+    GstVideoFrame mapped;
+    if (!frame.Buffer() || !gst_video_frame_map(&mapped, &frame.info, frame.Buffer(), GST_MAP_READ)) return false;
+    // At its own size the frame is converted in one pass, without a scratch picture.
+    BgrxScaler scaler;
+    const bool drawn = scaler.Draw(mapped, PixelRect{0, 0, frame.width, frame.height},
+                                   BgrxPixels{bgrx, frame.width, frame.height, frame.width * 4});
+    gst_video_frame_unmap(&mapped);
+    return drawn;
 }
 
 }  // namespace tq::render

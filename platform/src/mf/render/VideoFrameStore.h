@@ -26,10 +26,6 @@ struct VideoFrame {
     bool Empty() const { return !sample || width <= 0 || height <= 0; }
 };
 
-// Gives `out` the frame rate and interlacing of `in`, which a converter needs equal on both
-// sides. Any thread.
-void MatchTiming(const GstVideoInfo& in, GstVideoInfo* out);
-
 // Converts the frame to packed BGRx rows of 4 x width bytes, top row first, into `bgrx`
 // (4 x width x height bytes). False when the frame cannot be read or converted. Any thread.
 bool FrameToBgrx(const VideoFrame& frame, uint8_t* bgrx);

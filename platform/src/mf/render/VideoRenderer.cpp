@@ -1,10 +1,13 @@
 #include "VideoRenderer.h"
 
+#include "BgrxScaler.h"
 #include "RenderBin.h"
 
 #include <mferror.h>
 
 #include <gst/app/gstappsink.h>
+
+#include <string>
 
 namespace tq::render {
 
@@ -34,10 +37,9 @@ Window ToWindow(HWND window) { return static_cast<Window>(reinterpret_cast<uintp
 VideoRenderer::VideoRenderer(HWND window) : presenter_(std::make_shared<VideoPresenter>(ToWindow(window))) {
     GstElement* sink = MakeElement("appsink");
     if (sink) {
-        // The decoders' own formats pass videoconvert untouched: the painter converts and scales
-        // in one pass, at the size drawn, instead of converting every frame at full size first.
-        GstCaps* caps = gst_caps_from_string(
-            "video/x-raw,format={BGRx,I420,YV12,NV12,NV21,Y42B,Y444,YUY2,UYVY,BGRA,RGBx,RGBA,xRGB,ARGB}");
+        // The decoders' usual formats pass videoconvert untouched: the painter converts them at
+        // the size drawn. videoconvert turns any other into one of them.
+        GstCaps* caps = gst_caps_from_string((std::string("video/x-raw,format=") + kDrawnFormats).c_str());
         g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1u, "enable-last-sample", FALSE, "qos", TRUE,
                      nullptr);
         gst_caps_unref(caps);

@@ -1,7 +1,7 @@
 // The video renderer: a sink bin for raw video that draws into the host's X window
 // (IMFVideoDisplayControl).
 //
-// We draw ourselves (appsink, GstVideoConverter, XImage/XShm) instead of handing the window to
+// We draw ourselves (appsink, libyuv, XImage/XShm) instead of handing the window to
 // xvimagesink/ximagesink through the video overlay interface: the display control must keep the
 // native frame for GetCurrentImage and RepaintVideo, and must place the picture and its border
 // bars per aspect-ratio mode exactly, which the overlay sinks do not let us control.
@@ -18,7 +18,7 @@
 
 namespace tq::render {
 
-// videoconvert ! appsink (BGRx or a common YUV format, kept as decoded). Frames are drawn on the
+// videoconvert ! appsink (a common YUV format or BGRx, kept as decoded). Frames are drawn on the
 // streaming thread as they are rendered (and on preroll, so a paused pipeline shows its frame).
 class VideoRenderer final : public ComObject<ITqRenderer, IMFVideoDisplayControl> {
 public:

@@ -3,12 +3,12 @@
 #include "user/x11/WindowGeometry.h"
 #include "user/x11/X11Access.h"
 
+#include <libyuv/planar_functions.h>
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace tq::render {
 
@@ -36,28 +36,22 @@ int BytePosition(unsigned long mask, int byteOrder) {
     return byteOrder == LSBFirst ? shift / 8 : 3 - shift / 8;
 }
 
-GstVideoFormat FormatOf(const XImage* image, const Visual* visual) {
-    if (image->bits_per_pixel != 32) return GST_VIDEO_FORMAT_UNKNOWN;  // FIXME: 16/24-bit visuals
+// Four pixels' byte shuffles (libyuv's ARGBShuffle masks) from BGRx into the image's order.
+constexpr uint8_t kToRgbx[16] = {2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15};
+constexpr uint8_t kToXrgb[16] = {3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12};
+constexpr uint8_t kToXbgr[16] = {3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14};
+
+// The image's pixel layout: drawable (BGRx, or an order reached from it by `shuffle`) or not.
+XImagePainter::PixelOrder OrderOf(const XImage* image, const Visual* visual) {
+    if (image->bits_per_pixel != 32) return {};  // FIXME: 16/24-bit visuals
     int r = BytePosition(visual->red_mask, image->byte_order);
     int g = BytePosition(visual->green_mask, image->byte_order);
     int b = BytePosition(visual->blue_mask, image->byte_order);
-    if (b == 0 && g == 1 && r == 2) return GST_VIDEO_FORMAT_BGRx;
-    if (r == 0 && g == 1 && b == 2) return GST_VIDEO_FORMAT_RGBx;
-    if (r == 1 && g == 2 && b == 3) return GST_VIDEO_FORMAT_xRGB;
-    if (b == 1 && g == 2 && r == 3) return GST_VIDEO_FORMAT_xBGR;
-    return GST_VIDEO_FORMAT_UNKNOWN;
-}
-
-GstBuffer* WrapMemory(void* data, size_t size) {
-    return gst_buffer_new_wrapped_full(GstMemoryFlags(0), data, size, 0, size, nullptr, nullptr);
-}
-
-// Linear scaling costs far less than the default cubic one when a large frame is drawn small,
-// and looks the same at video sizes. Threads only pay off for large pictures: below about 720p
-// their hand-offs cost more CPU time than they save.
-guint ConverterThreads(int width, int height) {
-    if (1LL * width * height <= 1280LL * 720) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    if (b == 0 && g == 1 && r == 2) return {true, nullptr};
+    if (r == 0 && g == 1 && b == 2) return {true, kToRgbx};
+    if (r == 1 && g == 2 && b == 3) return {true, kToXrgb};
+    if (b == 1 && g == 2 && r == 3) return {true, kToXbgr};
+    return {};
 }
 
 }  // namespace
@@ -106,7 +100,7 @@ HRESULT XImagePainter::PaintLocked(Display* display, Window window, const VideoF
     if (!EnsureImageLocked(display, attrs.visual, attrs.depth, width, height)) return E_FAIL;
     const RECT at{part.shown.left - visible.left, part.shown.top - visible.top, part.shown.right - visible.left,
                   part.shown.bottom - visible.top};
-    if (!ConvertLocked(frame, part.source, at, border)) return E_FAIL;
+    if (!DrawLocked(frame, part.source, at, border)) return E_FAIL;
     PutLocked(display, visible.left, visible.top);
     return S_OK;
 }
@@ -120,7 +114,7 @@ void XImagePainter::UseWindowLocked(Display* display, Window window) {
 
 bool XImagePainter::EnsureImageLocked(Display* display, Visual* visual, int depth, int width, int height) {
     if (image_ && visual == visual_ && depth == depth_ && image_->width == width && image_->height == height)
-        return imageFormat_ != GST_VIDEO_FORMAT_UNKNOWN;
+        return order_.drawable;
     DropImageLocked(display);
     visual_ = visual;
     depth_ = depth;
@@ -135,8 +129,8 @@ bool XImagePainter::EnsureImageLocked(Display* display, Visual* visual, int dept
             return false;
         }
     }
-    imageFormat_ = FormatOf(image_, visual);
-    return imageFormat_ != GST_VIDEO_FORMAT_UNKNOWN;
+    order_ = OrderOf(image_, visual);
+    return order_.drawable;
 }
 
 bool XImagePainter::MakeShmImageLocked(Display* display, Visual* visual, int depth, int width, int height) {
@@ -167,8 +161,6 @@ bool XImagePainter::MakeShmImageLocked(Display* display, Visual* visual, int dep
 }
 
 void XImagePainter::DropImageLocked(Display* display) {
-    if (converter_) gst_video_converter_free(converter_);
-    converter_ = nullptr;
     if (!image_) return;
     if (shmImage_) {
         if (display) XShmDetach(display, &shm_);
@@ -180,50 +172,20 @@ void XImagePainter::DropImageLocked(Display* display) {
     image_ = nullptr;
 }
 
-bool XImagePainter::ConvertLocked(const VideoFrame& frame, const PixelRect& source, const RECT& at, COLORREF border) {
-    const guint argb = 0xFF000000u | ((border & 0xFF) << 16) | (border & 0xFF00) | ((border >> 16) & 0xFF);
-    const GstVideoInfo& in = frame.info;
-    const GstVideoColorimetry& colour = in.colorimetry;
-    const ConverterKey key{frame.width, frame.height, int(GST_VIDEO_INFO_FORMAT(&in)), int(colour.range),
-                         int(colour.matrix), int(colour.transfer), int(colour.primaries), int(in.chroma_site),
-                         source.x, source.y, source.width, source.height, int(at.left), int(at.top), int(at.right),
-                         int(at.bottom), int(argb)};
-    GstVideoInfo out;
-    gst_video_info_set_format(&out, imageFormat_, image_->width, image_->height);
-    MatchTiming(in, &out);
-    out.stride[0] = image_->bytes_per_line;
-    out.size = static_cast<gsize>(image_->bytes_per_line) * image_->height;
-    if (!converter_ || key != converterKey_) {
-        if (converter_) gst_video_converter_free(converter_);
-        GstStructure* config = gst_structure_new(
-            "GstVideoConverter", GST_VIDEO_CONVERTER_OPT_SRC_X, G_TYPE_INT, source.x, GST_VIDEO_CONVERTER_OPT_SRC_Y,
-            G_TYPE_INT, source.y, GST_VIDEO_CONVERTER_OPT_SRC_WIDTH, G_TYPE_INT, source.width,
-            GST_VIDEO_CONVERTER_OPT_SRC_HEIGHT, G_TYPE_INT, source.height, GST_VIDEO_CONVERTER_OPT_DEST_X, G_TYPE_INT,
-            int(at.left), GST_VIDEO_CONVERTER_OPT_DEST_Y, G_TYPE_INT, int(at.top), GST_VIDEO_CONVERTER_OPT_DEST_WIDTH,
-            G_TYPE_INT, int(at.right - at.left), GST_VIDEO_CONVERTER_OPT_DEST_HEIGHT, G_TYPE_INT,
-            int(at.bottom - at.top), GST_VIDEO_CONVERTER_OPT_FILL_BORDER, G_TYPE_BOOLEAN, TRUE,
-            GST_VIDEO_CONVERTER_OPT_BORDER_ARGB, G_TYPE_UINT, argb, GST_VIDEO_CONVERTER_OPT_RESAMPLER_METHOD,
-            GST_TYPE_VIDEO_RESAMPLER_METHOD, GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_VIDEO_CONVERTER_OPT_THREADS,
-            G_TYPE_UINT, ConverterThreads(image_->width, image_->height), nullptr);
-        converter_ = gst_video_converter_new(const_cast<GstVideoInfo*>(&in), &out, config);
-        if (!converter_) return false;
-        converterKey_ = key;
-    }
-    GstBuffer* outBuffer = WrapMemory(image_->data, out.size);
-    GstVideoFrame inFrame, outFrame;
-    // The decoder's own buffer, read in place: the frame is converted and scaled in one pass.
-    bool mapped = gst_video_frame_map(&inFrame, const_cast<GstVideoInfo*>(&in), frame.Buffer(), GST_MAP_READ);
-    if (mapped && !gst_video_frame_map(&outFrame, &out, outBuffer, GST_MAP_WRITE)) {
-        gst_video_frame_unmap(&inFrame);
-        mapped = false;
-    }
-    if (mapped) {
-        gst_video_converter_frame(converter_, &inFrame, &outFrame);
-        gst_video_frame_unmap(&outFrame);
-        gst_video_frame_unmap(&inFrame);
-    }
-    gst_buffer_unref(outBuffer);
-    return mapped;
+bool XImagePainter::DrawLocked(const VideoFrame& frame, const PixelRect& source, const RECT& at, COLORREF border) {
+    GstVideoFrame mapped;
+    // The decoder's own buffer, read in place.
+    if (!frame.Buffer() || !gst_video_frame_map(&mapped, &frame.info, frame.Buffer(), GST_MAP_READ)) return false;
+    const BgrxPixels image{reinterpret_cast<uint8_t*>(image_->data), image_->width, image_->height,
+                           image_->bytes_per_line};
+    const bool drawn = scaler_.Draw(mapped, source, image.Part(at));
+    gst_video_frame_unmap(&mapped);
+    if (!drawn) return false;
+    image.FillAround(at, 0xFF000000u | ((border & 0xFF) << 16) | (border & 0xFF00) | ((border >> 16) & 0xFF));
+    if (order_.shuffle)
+        libyuv::ARGBShuffle(image.data, image.stride, image.data, image.stride, order_.shuffle, image.width,
+                            image.height);
+    return true;
 }
 
 void XImagePainter::PutLocked(Display* display, int x, int y) {

@@ -1,9 +1,10 @@
-// Draws the video renderer's frame into an X window: converted from its native format and
-// scaled in one pass with GstVideoConverter into an
-// XImage (shared memory when the server offers it) and put inside the destination rectangle,
-// with the border colour where the picture does not cover it.
+// Draws the video renderer's frame into an X window: converted from its native format at the size
+// shown (BgrxScaler) into an XImage (shared memory when the server offers it, kept from frame to
+// frame while the size holds) and put inside the destination rectangle, with the border colour
+// where the picture does not cover it.
 #pragma once
 
+#include "BgrxScaler.h"
 #include "VideoFrameStore.h"
 #include "VideoPlacement.h"
 
@@ -12,9 +13,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <gst/video/video.h>
-
-#include <array>
 
 namespace tq::render {
 
@@ -40,6 +38,12 @@ public:
     // Gives up the X resources (image, shared memory, GC); the next Paint makes them anew.
     void Release();
 
+    // How BGRx pixels are put into the order of an image's pixels.
+    struct PixelOrder {
+        bool drawable = false;              // a 32-bit image with one byte per colour
+        const uint8_t* shuffle = nullptr;   // from BGRx (an ARGBShuffle mask); null for BGRx itself
+    };
+
 private:
     HRESULT PaintLocked(Display* display, Window window, const VideoFrame& frame,
                         const MFVideoNormalizedRect* source, const RECT* destination, DWORD mode, COLORREF border);
@@ -47,7 +51,7 @@ private:
     bool EnsureImageLocked(Display* display, Visual* visual, int depth, int width, int height);
     bool MakeShmImageLocked(Display* display, Visual* visual, int depth, int width, int height);
     void DropImageLocked(Display* display);
-    bool ConvertLocked(const VideoFrame& frame, const PixelRect& source, const RECT& at, COLORREF border);
+    bool DrawLocked(const VideoFrame& frame, const PixelRect& source, const RECT& at, COLORREF border);
     void PutLocked(Display* display, int x, int y);
 
     // The window drawn into and its GC.
@@ -60,12 +64,8 @@ private:
     bool shmRefused_ = false;  // the server would not attach our segment: plain images from now on
     Visual* visual_ = nullptr;
     int depth_ = 0;
-    GstVideoFormat imageFormat_ = GST_VIDEO_FORMAT_UNKNOWN;
-    // The scaler for the current geometry; `converterKey_` says what it was made for (frame size,
-    // format and colorimetry, source and destination rectangles, border colour).
-    using ConverterKey = std::array<int, 17>;
-    GstVideoConverter* converter_ = nullptr;
-    ConverterKey converterKey_{};
+    PixelOrder order_;
+    BgrxScaler scaler_;
 };
 
 }  // namespace tq::render
