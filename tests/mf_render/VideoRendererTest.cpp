@@ -89,13 +89,16 @@ ComPtr<IMFVideoDisplayControl> DisplayOf(const Renderer& r) {
 
 // Checks that `picture` (window coordinates) shows the reference scaled into it, on the middle
 // row, wherever the reference is flat; and that the columns `bars` hold `barColour`.
-// Only reference pixels with the same colour `reach` pixels around are compared.
-void ExpectPictureRow(const tqtest::Pixels& got, const Reference& ref, const RECT& picture, int y, int reach = 4) {
+// Only reference pixels with the same colour `reach` pixels around are compared. `shown` is the
+// part of the reference in the picture (null: all of it).
+void ExpectPictureRow(const tqtest::Pixels& got, const Reference& ref, const RECT& picture, int y, int reach = 4,
+                      const RECT* shown = nullptr) {
+    const RECT part = shown ? *shown : RECT{0, 0, ref.width, ref.height};
     const int pw = picture.right - picture.left, ph = picture.bottom - picture.top;
-    const int refY = (y - picture.top) * ref.height / ph;
+    const int refY = part.top + (y - picture.top) * (part.bottom - part.top) / ph;
     int compared = 0;
     for (int x = picture.left + 2; x < picture.right - 2; x += 3) {
-        const int refX = (x - picture.left) * ref.width / pw;
+        const int refX = part.left + (x - picture.left) * (part.right - part.left) / pw;
         if (!ref.Flat(refX, refY, reach)) continue;
         ++compared;
         ASSERT_TRUE(Near(ref.At(refX, refY), got.At(x, y)))
@@ -438,24 +441,33 @@ tqtest::Pixels DibPixels(const BYTE* dib, int width, int height) {
 
 // Each format a decoder hands over, drawn as it comes or converted first, lands in the window in
 // the colours of the reference with the bars around it, whether the picture is shrunk to half or
-// less, shrunk less, shown at its own size or grown; and the current image is the frame itself.
+// less, shrunk less, shown at its own size or grown, whole or from an odd corner (where chroma
+// samples cover two pixels); and the current image is the frame itself.
 TEST_P(DecodedFormatTest, DrawnAtEveryScaleInTheFramesColours) {
+    const MFVideoNormalizedRect whole{0.0f, 0.0f, 1.0f, 1.0f};
     const struct {
         int width, height;
-        RECT destination, picture;
+        MFVideoNormalizedRect source;
+        RECT destination, picture, shown;  // shown: the source in reference pixels
     } cases[] = {
-        {1280, 960, {0, 0, 640, 360}, {80, 0, 560, 360}},
-        {640, 480, {0, 0, 640, 360}, {80, 0, 560, 360}},
-        {320, 240, {100, 50, 420, 290}, {100, 50, 420, 290}},
-        {160, 120, {0, 0, 640, 360}, {80, 0, 560, 360}},
+        {1280, 960, whole, {0, 0, 640, 360}, {80, 0, 560, 360}, {0, 0, 640, 480}},
+        {640, 480, whole, {0, 0, 640, 360}, {80, 0, 560, 360}, {0, 0, 640, 480}},
+        {320, 240, whole, {100, 50, 420, 290}, {100, 50, 420, 290}, {0, 0, 640, 480}},
+        {160, 120, whole, {0, 0, 640, 360}, {80, 0, 560, 360}, {0, 0, 640, 480}},
+        // Pixels 321, 241 on, 959 x 719, into 240 x 180; pixels 161, 121 on, 159 x 119, into 481 x 360.
+        {1280, 960, {321.0f / 1280, 241.0f / 960, 1.0f, 1.0f}, {0, 0, 320, 180}, {40, 0, 280, 180},
+         {160, 120, 640, 480}},
+        {320, 240, {161.0f / 320, 121.0f / 240, 1.0f, 1.0f}, {0, 0, 640, 360}, {79, 0, 560, 360},
+         {322, 242, 640, 480}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " from " +
+                     std::to_string(c.source.left) + ", " + std::to_string(c.source.top));
         Renderer video = MakeVideoRenderer(Hwnd());
         ASSERT_TRUE(video.renderer);
         ComPtr<IMFVideoDisplayControl> control = DisplayOf(video);
         RECT destination = c.destination;
-        EXPECT_HR(S_OK, control->SetVideoPosition(nullptr, &destination));
+        EXPECT_HR(S_OK, control->SetVideoPosition(&c.source, &destination));
         Clear();
         TestPipeline pipeline("videotestsrc pattern=smpte100 num-buffers=1 ! video/x-raw,format=" +
                                   std::string(GetParam().format) + ",width=" + std::to_string(c.width) +
@@ -470,11 +482,15 @@ TEST_P(DecodedFormatTest, DrawnAtEveryScaleInTheFramesColours) {
         const RECT& p = c.picture;
         tqtest::Pixels got = Grab();
         for (int y : {p.top + 1, (p.top + p.bottom) / 2, p.bottom - 2})
-            ExpectPictureRow(got, ref_, p, y, reach);
+            ExpectPictureRow(got, ref_, p, y, reach, &c.shown);
         const int midY = (p.top + p.bottom) / 2;
         ExpectColumnsAre(got, destination.left, p.left, midY, 0x000000, "left bar");
         ExpectColumnsAre(got, p.right, destination.right, midY, 0x000000, "right bar");
-        EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 0, 640, destination.top)) << "drawn above the destination";
+        const RECT& d = destination;
+        EXPECT_FALSE(got.AnyDiffers(kBackground, 0, 0, 640, d.top)) << "drawn above the destination";
+        EXPECT_FALSE(got.AnyDiffers(kBackground, 0, d.bottom, 640, 360 - d.bottom)) << "drawn below it";
+        EXPECT_FALSE(got.AnyDiffers(kBackground, 0, d.top, d.left, d.bottom - d.top)) << "drawn left of it";
+        EXPECT_FALSE(got.AnyDiffers(kBackground, d.right, d.top, 640 - d.right, d.bottom - d.top)) << "right of it";
 
         BITMAPINFOHEADER header{};
         BYTE* dib = nullptr;

@@ -84,12 +84,13 @@ Planes PlanesOf(const GstVideoFrame& frame, const Layout& layout, const PixelRec
     Planes planes;
     planes.width = source.width;
     planes.height = source.height;
-    // Component `comp`'s samples in plane `plane`, `bytes` apart, from `start` (its first sample).
+    // Component `comp`'s samples in plane `plane`, `bytes` apart, from `start` (its first sample);
+    // a subsampled component from the sample that covers the corner.
     auto take = [&](int c, int plane, int comp, const void* start, int bytes) {
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
         planes.data[c] = static_cast<const uint8_t*>(start) +
-                         ptrdiff_t{GST_VIDEO_FORMAT_INFO_SCALE_HEIGHT(info, comp, source.y)} * stride +
-                         ptrdiff_t{GST_VIDEO_FORMAT_INFO_SCALE_WIDTH(info, comp, source.x)} * bytes;
+                         ptrdiff_t{source.y >> GST_VIDEO_FORMAT_INFO_H_SUB(info, comp)} * stride +
+                         ptrdiff_t{source.x >> GST_VIDEO_FORMAT_INFO_W_SUB(info, comp)} * bytes;
         planes.stride[c] = stride;
     };
     if (layout.planar) {
