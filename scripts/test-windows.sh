@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Builds Tarquen.dll and the suites built as Windows programs (scripts/build-windows.sh, which
 # also runs the build machine's checks, label mingw), then runs the tests under Wine (label wine)
-# in one wine32 prefix for the run. Starts the test services unless the caller already has.
-#   scripts/test-windows.sh [BUILD_DIR]
+# in one Wine prefix for the run (wine32; with --64 the 64-bit DLL in a win64 prefix). Starts the
+# test services unless the caller already has.
+#   scripts/test-windows.sh [--64] [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build-windows}
+arch=() build=$here/build-windows
+if [ "${1:-}" = --64 ]; then
+  arch=(--64) build=$here/build-windows64
+  shift
+fi
+build=${1:-$build}
 
-bash "$here/scripts/build-windows.sh" "$build"
+bash "$here/scripts/build-windows.sh" "${arch[@]}" "$build"
 if [ -z "${TQ_SERVICES_DIR:-}" ]; then
   source "$here/scripts/test-services.sh"
   trap tq_services_stop EXIT

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows build with its tests under Wine, all under a
-# virtual X server and a PulseAudio null sink.
+# UndefinedBehaviorSanitizer, then the Windows builds (32- and 64-bit) with their tests under
+# Wine, all under a virtual X server and a PulseAudio null sink.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -22,6 +22,8 @@ for tree in build build-asan; do
 done
 echo "=== tests: build-windows"
 bash "$here/scripts/test-windows.sh" "$here/build-windows" || status=1
+echo "=== tests: build-windows64"
+bash "$here/scripts/test-windows.sh" --64 "$here/build-windows64" || status=1
 # The Debian packages of the committed tree, checked by lintian and used from a dpkg -x root.
 echo "=== packages"
 TQ_FIXTURES="$here/build/fixtures" bash "$here/scripts/test-packages.sh" || status=1

@@ -60,8 +60,18 @@ std::string Caption(HWND window) {
     return Narrow(text, n > 0 ? n : 0);
 }
 
+// A thread's instruction and frame pointer (the frames are walked by their frame pointers, which
+// code built without them does not keep: what follows such a frame is a guess).
+#ifdef _WIN64
+void* InstructionPointer(const CONTEXT& context) { return reinterpret_cast<void*>(context.Rip); }
+void** FramePointer(const CONTEXT& context) { return reinterpret_cast<void**>(context.Rbp); }
+#else
+void* InstructionPointer(const CONTEXT& context) { return reinterpret_cast<void*>(context.Eip); }
+void** FramePointer(const CONTEXT& context) { return reinterpret_cast<void**>(context.Ebp); }
+#endif
+
 void PrintFrames(const CONTEXT& context) {
-    auto* frame = reinterpret_cast<void**>(context.Ebp);
+    void** frame = FramePointer(context);
     for (int depth = 0; depth < 24 && frame && !IsBadReadPtr(frame, 2 * sizeof(void*)); ++depth) {
         HMODULE module = nullptr;
         wchar_t name[MAX_PATH] = L"?";
@@ -129,7 +139,7 @@ THost::~THost() {
             CONTEXT context{};
             context.ContextFlags = CONTEXT_CONTROL;
             if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
-                std::printf("  at %p\n", reinterpret_cast<void*>(context.Eip));
+                std::printf("  at %p\n", InstructionPointer(context));
                 PrintFrames(context);
             }
             std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());

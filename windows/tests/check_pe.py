@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Checks Tarquen.dll's PE headers as binutils reads them.
 
-- a 32-bit i386 DLL (PE32);
+- a 32-bit i386 DLL (PE32), or with --machine x86-64 a 64-bit one (PE32+);
 - its export directory holds exactly the 24 exports, undecorated, each at its ordinal, and
   nothing else;
 - its import table names system DLLs only: no MinGW runtime DLL (libstdc++, libgcc,
   libwinpthread), which -static links in;
-- its import library names each export with its stdcall decoration, as callers with stdcall
-  prototypes refer to it.
+- its import library names each export as callers refer to it: with its stdcall decoration in
+  32-bit code, plainly in 64-bit code, which has one calling convention.
 
 Exit status: 0 when all hold, 1 otherwise.
 """
@@ -52,11 +52,16 @@ def read(command):
     return subprocess.run(command, capture_output=True, text=True, check=True).stdout
 
 
-def check_headers(headers, failures):
-    if not re.search(r"file format pei-i386\b", headers):
-        failures.append("not an i386 PE image")
-    if not re.search(r"^Magic\s+010b\s+\(PE32\)", headers, re.M):
-        failures.append("not PE32")
+# Per machine: binutils' name of the image format, and the optional header's magic and name.
+MACHINES = {"i386": ("pei-i386", "010b", "PE32"), "x86-64": ("pei-x86-64", "020b", "PE32+")}
+
+
+def check_headers(headers, machine, failures):
+    image_format, magic, kind = MACHINES[machine]
+    if not re.search(r"file format %s\b" % re.escape(image_format), headers):
+        failures.append("not an %s PE image" % machine)
+    if not re.search(r"^Magic\s+%s\s+\(%s\)" % (magic, re.escape(kind)), headers, re.M):
+        failures.append("not " + kind)
     if not re.search(r"^Characteristics 0x[0-9a-f]+\n(?:\t.*\n)*\tDLL\n", headers, re.M):
         failures.append("not a DLL")
 
@@ -90,9 +95,9 @@ def check_imports(headers, failures):
     return dlls
 
 
-def check_import_library(symbols, failures):
+def check_import_library(symbols, machine, failures):
     for name, _, argument_bytes in EXPORTS:
-        decorated = "_%s@%d" % (name, argument_bytes)
+        decorated = "_%s@%d" % (name, argument_bytes) if machine == "i386" else name
         if not re.search(r"^[0-9a-f]+ T %s$" % re.escape(decorated), symbols, re.M):
             failures.append("the import library lacks %s" % decorated)
 
@@ -102,19 +107,21 @@ def main():
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     parser.add_argument("--nm", default="i686-w64-mingw32-nm")
     parser.add_argument("--import-library", required=True)
+    parser.add_argument("--machine", choices=sorted(MACHINES), default="i386")
     parser.add_argument("dll")
     args = parser.parse_args()
 
     headers = read([args.objdump, "-p", args.dll])
     failures = []
-    check_headers(headers, failures)
+    check_headers(headers, args.machine, failures)
     check_exports(headers, failures)
     dlls = check_imports(headers, failures)
-    check_import_library(read([args.nm, args.import_library]), failures)
+    check_import_library(read([args.nm, args.import_library]), args.machine, failures)
     for failure in failures:
         print("FAILED: " + failure)
     if not failures:
-        print("%s: PE32 i386 DLL, %d exports at their ordinals, imports %s" % (args.dll, len(EXPORTS), ", ".join(dlls)))
+        print("%s: %s %s DLL, %d exports at their ordinals, imports %s" %
+              (args.dll, MACHINES[args.machine][2], args.machine, len(EXPORTS), ", ".join(dlls)))
     return 1 if failures else 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a Windows program under wine32, in the prefix named by WINEPREFIX when there is one (the
-# test run's, windows/tests/wine-prefix.sh), else in a fresh prefix of its own removed afterwards.
+# Runs a Windows program under Wine (WINEARCH win32, the default, or win64), in the prefix named
+# by WINEPREFIX when there is one (the test run's, windows/tests/wine-prefix.sh), else in a fresh
+# prefix of its own removed afterwards.
 # Needs the X server and audio server of scripts/test-services.sh (DISPLAY, PULSE_SERVER).
 #   windows/tests/run-under-wine.sh PROGRAM.exe [ARGUMENTS...]
 # A Linux path among the arguments is handed on as Wine's Z: path.
@@ -15,7 +16,7 @@ if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX/drive_c" ]; then
   bash "$here/wine-prefix.sh" create "$prefix" >/dev/null
   export WINEPREFIX=$prefix
 fi
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 program=$1
 shift

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The wine32 prefix that one test run shares: "create" makes it fresh (no Mono, no Gecko), "remove"
+# The Wine prefix that one test run shares (WINEARCH win32, the default, or win64): "create" makes it fresh (no Mono, no Gecko), "remove"
 # stops its server and deletes it. The Wine tests find it through WINEPREFIX.
 #   windows/tests/wine-prefix.sh create|remove PREFIX
 set -euo pipefail
 action=$1
-export WINEPREFIX=$2 WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$2 WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (scripts/setup-windows.sh installs it)"; exit 77; }
 
 case $action in
@@ -12,7 +12,7 @@ case $action in
     [ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
-    echo "made the wine32 prefix $WINEPREFIX"
+    echo "made the $WINEARCH prefix $WINEPREFIX"
     ;;
   remove)
     wineserver -k >/dev/null 2>&1 || true
