@@ -1,16 +1,5 @@
-# Cross-compiling for 32-bit Windows with Debian's mingw-w64: the posix-thread compiler (its C++
-# runtime has std::thread and std::mutex) against the SDK headers and import libraries it ships.
+# Cross-compiling for 32-bit Windows (i686) with Debian's mingw-w64.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(TQ_MINGW_TARGET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${TQ_MINGW_TARGET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TQ_MINGW_TARGET}-g++-posix)
-set(CMAKE_RC_COMPILER ${TQ_MINGW_TARGET}-windres)
-set(CMAKE_DLLTOOL ${TQ_MINGW_TARGET}-dlltool)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TQ_MINGW_TARGET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
