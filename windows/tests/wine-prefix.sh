@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Wine prefix that one test run shares (WINEARCH win32, the default, or win64): "create" makes it fresh (no Mono, no Gecko), "remove"
-# stops its server and deletes it. The Wine tests find it through WINEPREFIX.
+# The Wine prefix that one test run shares (WINEARCH win32, the default, or win64): "create" makes
+# it fresh (no Mono, no Gecko) and keeps its server up, "remove" stops the server and deletes it.
+# The Wine tests find it through WINEPREFIX.
 #   windows/tests/wine-prefix.sh create|remove PREFIX
 set -euo pipefail
 action=$1
@@ -11,6 +12,9 @@ case $action in
   create)
     [ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"; }
     mkdir -p "$WINEPREFIX"
+    # The server (and with it the prefix's services) stays up for the whole run, until "remove":
+    # started anew for each program it costs seconds a test, more on a loaded machine.
+    wineserver -p >/dev/null 2>&1
     wineboot -i >/dev/null 2>&1
     echo "made the $WINEARCH prefix $WINEPREFIX"
     ;;
