@@ -1,5 +1,7 @@
 #include "SessionPipeline.h"
 
+#include "MemoryGiveBack.h"
+
 #include <mfapi.h>
 
 namespace {
@@ -163,10 +165,14 @@ HRESULT BuildDevicePipeline(SessionPipeline* out) {
 }  // namespace
 
 SessionPipeline::~SessionPipeline() {
-    if (pipeline) {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
-    }
+    if (!pipeline) return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    // What only this pipeline held goes with it, before the freed memory is given back.
+    source = nullptr;
+    audio = nullptr;
+    video = nullptr;
+    GiveBackFreedMemory();
 }
 
 HRESULT SessionPipeline::Build(IMFTopology* topology, SessionPipeline* out) {
