@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Benchmarks of Tarquen beside its peers, each measured in this same run; prints medians and
-# ratios. Needs a display and an audio server: without them it starts the test services.
-#   bench/run.sh [--short]      (--short: one run each on short clips, as CI runs it)
+# Benchmarks of Tarquen beside its peers, each measured in this same run; prints one README-ready
+# table (each figure beside its peer, and their ratio) and the RSS curve over the load cycles.
+# The CPU of the X server and of the audio server while a player runs is counted for every player.
+# Needs a display and an audio server: without them it starts the test services.
+#   bench/run.sh [--short]   (--short: one run each on 2 s clips and 30 cycles, as CI runs it;
+#                             without it: medians of 5 runs on 10 s clips, 1,000 cycles)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 short=0; [ "${1:-}" = "--short" ] && short=1
 runs=5; seconds=10; cycles=1000
 [ $short = 1 ] && { runs=1; seconds=2; cycles=30; }
+play_ms=150  # of each load cycle
 
 build=${TQ_BUILD:-$here/build}
 [ -x "$build/bench/tq_bench" ] || bash "$here/scripts/setup.sh" "$build"
@@ -20,16 +24,36 @@ if ! command -v mpv >/dev/null; then
     echo "bench: mpv is missing (run as root to install it); its column stays empty" >&2
   fi
 fi
-out=$here/bench/out/clips-$seconds
+out=$here/bench/out/clips-${seconds}s-moving
 mkdir -p "$out"
 
+log=$(mktemp -d)
+own_services=0
+cleanup() { rm -rf "$log"; [ $own_services = 0 ] || tq_services_stop; }
+trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] || ! pactl info >/dev/null 2>&1; then
   source "$here/scripts/test-services.sh"
-  trap tq_services_stop EXIT
+  own_services=1
   tq_services_start
 fi
 
-clip() {  # clip NAME WIDTH HEIGHT [audio-only]
+# The X server's and the audio server's pids, whose CPU each run counts: those the test services
+# recorded, else found by name.
+server_pids() {
+  local x="" pa=""
+  if [ -n "${TQ_SERVICES_DIR:-}" ] && [ -f "$TQ_SERVICES_DIR/xvfb.pid" ]; then
+    x=$(cat "$TQ_SERVICES_DIR/xvfb.pid"); pa=$(cat "$TQ_SERVICES_DIR/pulse.pid" 2>/dev/null || true)
+  else
+    x=$(pgrep -n -f -- "X[A-Za-z]* ${DISPLAY%.*}( |\$)" || true)
+    pa=$(pgrep -n -u "$(id -u)" -x pulseaudio || pgrep -n -u "$(id -u)" -x pipewire-pulse || true)
+  fi
+  [ -n "$x" ] || echo "bench: no X server found for $DISPLAY; its CPU is not counted" >&2
+  [ -n "$pa" ] || echo "bench: no audio server found; its CPU is not counted" >&2
+  echo "$x,$pa"
+}
+servers=$(server_pids)
+
+clip() {  # clip NAME WIDTH HEIGHT [audio-only] : moving colour bars with a tone, H.264 + AAC
   local f=$out/$1
   [ -s "$f" ] && return 0
   local frames=$(( seconds * 30 )) bufs=$(( seconds * 48000 / 1024 ))
@@ -37,82 +61,126 @@ clip() {  # clip NAME WIDTH HEIGHT [audio-only]
     gst-launch-1.0 -q audiotestsrc num-buffers=$bufs samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 \
       ! avenc_aac ! aacparse ! mp4mux ! filesink location="$f.part"
   else
-    gst-launch-1.0 -q videotestsrc num-buffers=$frames pattern=smpte ! video/x-raw,width=$2,height=$3,framerate=30/1 \
-      ! x264enc speed-preset=faster ! h264parse ! mux. audiotestsrc num-buffers=$bufs samplesperbuffer=1024 \
-      ! audio/x-raw,rate=48000,channels=2 ! avenc_aac ! aacparse ! mux. mp4mux name=mux ! filesink location="$f.part"
+    gst-launch-1.0 -q videotestsrc num-buffers=$frames pattern=smpte horizontal-speed=4 \
+      ! video/x-raw,width=$2,height=$3,framerate=30/1 ! x264enc speed-preset=faster ! h264parse ! mux. \
+      audiotestsrc num-buffers=$bufs samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 \
+      ! avenc_aac ! aacparse ! mux. mp4mux name=mux ! filesink location="$f.part"
   fi
   mv "$f.part" "$f"
 }
 clip 1080p.mp4 1920 1080; clip 480p.mp4 854 480; clip aac.m4a 0 0 audio-only
 
-median() { sort -g | awk '{a[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
-measure() {  # measure RUNS CMD... : median of the values "cpu" printed by tq_bench cputime
-  local n=$1; shift
-  for _ in $(seq "$n"); do "$bench" cputime "$@" 2>/dev/null | awk '$1=="cpu"{print $2}'; done | median
+# The median to three significant digits (whole units from 100 up).
+median() {
+  sort -g | awk '{a[NR]=$1} END {
+    if (NR == 0) { print "nan"; exit }
+    m = NR % 2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2
+    if (m >= 100 || m <= -100) printf "%.0f\n", m; else printf "%.3g\n", m }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 field() {  # field NAME FILE : median of that line's value over the runs in FILE
   awk -v k="$1" '$1==k{print $2}' "$2" | median
 }
 
-summary=()  # rows of the closing markdown table: figure | tarquen | peer | ratio
+summary=()  # rows of the table: figure | tarquen | peer | ratio
 row() { summary+=("| $1 | $2 | $3 | $4 |"); }
 
-echo "== CPU seconds (user+sys) to play to the end, median of $runs"
+echo "== CPU seconds (user+sys, the X and audio servers' included) to play to the end, median of $runs"
 printf '%-10s %9s %9s %9s %9s %11s %9s\n' clip tarquen playbin mpv decode tq/playbin tq/mpv
 for c in 1080p.mp4 480p.mp4 aac.m4a; do
   f=$out/$c; uri=file://$f
-  tq=$(measure $runs "$bench" play "$f")
-  pb=$(measure $runs gst-launch-1.0 -q playbin uri="$uri" video-sink=ximagesink audio-sink=pulsesink)
-  mp=$(measure $runs mpv --no-config --really-quiet --vo=x11 --ao=pulse "$f")
-  dc=$(measure $runs gst-launch-1.0 -q filesrc location="$f" ! decodebin ! fakesink sync=false)
+  : >"$log/cpu"
+  # Interleaved: each round runs every player once.
+  for _ in $(seq "$runs"); do
+    for p in tarquen playbin mpv decode; do
+      case $p in
+        tarquen) cmd=("$bench" play "$f") ;;
+        playbin) cmd=(gst-launch-1.0 -q playbin uri="$uri" video-sink=ximagesink audio-sink=pulsesink) ;;
+        mpv) command -v mpv >/dev/null || continue; cmd=(mpv --no-config --really-quiet --vo=x11 --ao=pulse "$f") ;;
+        decode) cmd=(gst-launch-1.0 -q filesrc location="$f" ! decodebin ! fakesink sync=false) ;;
+      esac
+      "$bench" cputime --servers "$servers" "${cmd[@]}" 2>/dev/null | awk -v p=$p '{print p "_" $1, $2}' >>"$log/cpu"
+    done
+  done
+  tq=$(field tarquen_cpu_with_servers "$log/cpu"); pb=$(field playbin_cpu_with_servers "$log/cpu")
+  mp=$(field mpv_cpu_with_servers "$log/cpu"); dc=$(field decode_cpu "$log/cpu")
   printf '%-10s %9s %9s %9s %9s %11s %9s\n' "$c" "$tq" "$pb" "$mp" "$dc" "$(ratio "$tq" "$pb")" "$(ratio "$tq" "$mp")"
-  row "CPU s, $c" "$tq" "playbin $pb" "$(ratio "$tq" "$pb")"
-  row "CPU s, $c" "$tq" "mpv $mp" "$(ratio "$tq" "$mp")"
-  row "CPU s, $c" "$tq" "decode only $dc" "$(ratio "$tq" "$dc")"
+  echo "           of which the servers: tarquen $(field tarquen_cpu_servers "$log/cpu"), playbin $(field playbin_cpu_servers "$log/cpu"), mpv $(field mpv_cpu_servers "$log/cpu")"
+  row "CPU s to play $c, servers included" "$tq" "playbin $pb" "$(ratio "$tq" "$pb")"
+  row "" "" "mpv $mp" "$(ratio "$tq" "$mp")"
+  row "" "" "decode only (no servers) $dc" "$(ratio "$tq" "$dc")"
 done
 
 echo "== start-up on 1080p.mp4, median of $runs (ms), both sides warm"
-log=$(mktemp)
-for _ in $(seq $runs); do "$bench" startup "$out/1080p.mp4" >>"$log" 2>/dev/null || true; done
-lp=$(field load_to_playing "$log"); lf=$(field load_to_first_frame "$log"); pp=$(field peer_playbin_to_playing "$log")
+: >"$log/startup"
+for _ in $(seq $runs); do "$bench" startup "$out/1080p.mp4" >>"$log/startup" 2>/dev/null || true; done
+lp=$(field load_to_playing "$log/startup"); lf=$(field load_to_first_frame "$log/startup")
+pp=$(field peer_playbin_to_playing "$log/startup"); lc=$(field cold_load_to_first_frame "$log/startup")
 echo "load -> playing $lp, load -> first frame $lf, playbin -> PLAYING $pp; ratios $(ratio "$lp" "$pp") and $(ratio "$lf" "$pp")"
-row "ms, load to playing" "$lp" "playbin to PLAYING $pp" "$(ratio "$lp" "$pp")"
-row "ms, load to first frame" "$lf" "playbin to PLAYING $pp" "$(ratio "$lf" "$pp")"
-lc=$(field cold_load_to_first_frame "$log")
 echo "first open of the process (plugins not yet loaded): load -> first frame $lc"
-row "ms, first open of a process, load to first frame" "$lc" "" ""
+row "ms, load to playing (warm)" "$lp" "playbin to PLAYING $pp" "$(ratio "$lp" "$pp")"
+row "ms, load to first frame drawn (warm)" "$lf" "playbin to PLAYING $pp" "$(ratio "$lf" "$pp")"
+row "ms, the same for the first open of a process" "$lc" "" ""
 
 echo "== operations on 1080p.mp4, median of $runs (ms)"
-: >"$log"
-for _ in $(seq $runs); do "$bench" ops "$out/1080p.mp4" >>"$log" 2>/dev/null || true; done
-for k in close_request_7 free seek seek_landing_error; do
-  v=$(field $k "$log"); echo "$k $v"; row "ms, $k" "$v" "" ""
-done
-s=$(field snapshot "$log"); sp=$(field peer_frame_copy_and_write "$log")
+: >"$log/ops"
+for _ in $(seq $runs); do "$bench" ops "$out/1080p.mp4" >>"$log/ops" 2>/dev/null || true; done
+sk=$(field seek "$log/ops"); psk=$(field peer_playbin_seek "$log/ops"); le=$(field seek_landing_error "$log/ops")
+echo "seek $sk (lands $le ms from the target), playbin's accurate seek $psk, ratio $(ratio "$sk" "$psk")"
+row "ms, seek to mid-clip until the position reads it" "$sk" "playbin accurate seek $psk" "$(ratio "$sk" "$psk")"
+row "ms, how far from the target that seek lands" "$le" "" ""
+s=$(field snapshot "$log/ops"); sp=$(field peer_frame_copy_and_write "$log/ops")
 echo "snapshot $s, frame copy + write $sp, ratio $(ratio "$s" "$sp")"
-row "ms, snapshot" "$s" "frame copy + write $sp" "$(ratio "$s" "$sp")"
-m=$(field media_info "$log"); mp=$(field peer_media_info_in_memory "$log")
+row "ms, snapshot of a 1080p frame" "$s" "frame copy + file write $sp" "$(ratio "$s" "$sp")"
+m=$(field media_info "$log/ops"); mp=$(field peer_media_info_in_memory "$log/ops")
 echo "media info $m, fourteen lines in memory $mp, ratio $(ratio "$m" "$mp")"
-row "ms, media info" "$m" "fourteen lines in memory $mp" "$(ratio "$m" "$mp")"
-
-echo "== memory over $cycles load/close cycles (MB), with glibc's default arenas and with one"
-# Each new streaming thread may take a malloc arena of its own; one arena shows what stays
-# allocated apart from how the freed memory lies in the arenas.
-for arenas in default 1; do
-  : >"$log"
-  if [ $arenas = 1 ]; then
-    MALLOC_ARENA_MAX=1 "$bench" cycles $cycles "$out/480p.mp4" "$out/aac.m4a" 2>/dev/null | tee "$log" || true
-  else
-    "$bench" cycles $cycles "$out/480p.mp4" "$out/aac.m4a" 2>/dev/null | tee "$log" || true
-  fi
-  row "MB, RSS growth over $cycles cycles, $arenas arenas (after trim)" "$(field rss_growth "$log")" \
-    "untrimmed $(field rss_growth_untrimmed "$log")" ""
-  row "MB, RSS peak, $arenas arenas" "$(field rss_peak "$log")" "" ""
+row "ms, report (Tarquen_GetMediaInfo)" "$m" "the fourteen lines in memory $mp" "$(ratio "$m" "$mp")"
+for k in close_request_7 free; do
+  v=$(field $k "$log/ops"); echo "$k $v"; row "ms, $k" "$v" "" ""
 done
-rm -f "$log"
 
-echo "== summary ($runs run(s), ${seconds} s clips)"
+echo "== RSS (MB) over $cycles load/play/stop cycles of $play_ms ms each (480p, AAC only, 1080p in turn), glibc's default malloc"
+# The hosts run side by side, each in a process of its own.
+hosts=(tarquen tarquen-pump playbin playbin-trim)
+files=("$out/480p.mp4" "$out/aac.m4a" "$out/1080p.mp4")
+pids=()
+for h in "${hosts[@]}"; do
+  "$bench" cycles "$h" "$cycles" "$play_ms" "${files[@]}" >"$log/cycles-$h" 2>/dev/null &
+  pids+=($!)
+done
+wait "${pids[@]}" || true
+every=$(( cycles / 10 > 0 ? cycles / 10 : 1 ))
+first=$every; last=$(( every * 10 ))
+curve=("| cycle | Tarquen, host not pumping | Tarquen, host pumping | playbin | playbin + malloc_trim(0) |" "|---:|---:|---:|---:|---:|")
+for (( i = every; i <= last; i += every )); do
+  line="| $i"
+  for h in "${hosts[@]}"; do line+=" | $(field rss_cycle_$i "$log/cycles-$h")"; done
+  curve+=("$line |")
+done
+printf '%s\n' "${curve[@]}"
+trimmed_last=$(field rss_cycle_$last "$log/cycles-playbin-trim")
+trimmed_growth=$(awk -v a="$trimmed_last" -v b="$(field rss_cycle_$first "$log/cycles-playbin-trim")" 'BEGIN { printf "%.1f", a - b }')
+for h in tarquen tarquen-pump; do
+  f=$log/cycles-$h; at_last=$(field rss_cycle_$last "$f")
+  growth=$(awk -v a="$at_last" -v b="$(field rss_cycle_$first "$f")" 'BEGIN { printf "%.1f", a - b }')
+  name="not pumping"; [ $h = tarquen-pump ] && name="pumping"
+  row "MB, RSS at cycle $last, host $name" "$at_last" "playbin + malloc_trim(0) $trimmed_last" "$(ratio "$at_last" "$trimmed_last")"
+  row "MB, RSS growth from cycle $first to $last, host $name" "$growth" "playbin + malloc_trim(0) $trimmed_growth" ""
+done
+f=$log/cycles-tarquen; pf=$log/cycles-playbin-trim
+held=$(awk -v a="$(field rss_after_free "$f")" -v b="$(field rss_before_init "$f")" 'BEGIN { printf "%.1f", a - b }')
+peer_held=$(awk -v a="$(field rss_after_free "$pf")" -v b="$(field rss_before_init "$pf")" 'BEGIN { printf "%.1f", a - b }')
+echo "after Tarquen_Free $(field rss_after_free "$f") MB, before Tarquen_Init $(field rss_before_init "$f") MB" \
+  "(of the difference $(field rss_file_growth "$f") MB mapped from files: libraries and plugins);" \
+  "playbin + malloc_trim(0) after its last teardown $(field rss_after_free "$pf") MB, before gst_init $(field rss_before_init "$pf") MB"
+row "MB, RSS after Tarquen_Free over before Tarquen_Init (plugins loaded)" "$held" \
+  "playbin + malloc_trim(0) after its last teardown over before gst_init $peer_held" ""
+
+echo "== summary ($runs run(s), ${seconds} s clips, $cycles cycles)"
 echo "| figure | tarquen | peer | ratio |"
 echo "|---|---:|---|---:|"
 printf '%s\n' "${summary[@]}"
+echo
+echo "RSS over the cycles (MB):"
+echo
+printf '%s\n' "${curve[@]}"

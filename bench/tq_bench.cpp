@@ -1,19 +1,26 @@
 // Benchmarks of the library through its exports, each beside a peer measured in the same process
 // run. Prints "name value unit" lines that bench/run.sh gathers into medians and ratios.
 //
-//   tq_bench cputime CMD [ARGS...]   user+sys CPU seconds of CMD
+//   tq_bench cputime [--servers PID,...] CMD [ARGS...]
+//                                    user+sys CPU seconds of CMD, and of the servers it drew on
 //   tq_bench play FILE               plays FILE to its end through the exports
 //   tq_bench startup FILE            load -> playing, load -> first frame drawn; playbin -> PLAYING
 //   tq_bench ops FILE                close, free, seek, snapshot, report (with their peers)
-//   tq_bench cycles N FILE...        RSS over N load/close cycles
+//   tq_bench cycles HOST N MS FILE...
+//                                    RSS over N load/play/stop cycles of MS ms of play each, every
+//                                    N/10 cycles, for HOST: tarquen (no message pump),
+//                                    tarquen-pump, playbin, playbin-trim (malloc_trim(0) after
+//                                    each teardown)
 #include <tarquen.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gst/gst.h>
+#include <gst/video/videooverlay.h>
 
 #include <malloc.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +105,37 @@ void Load(Window video, const std::string& file) {
     Tarquen_MediaLoad(video, reinterpret_cast<const TARQUEN_WCHAR*>(name.c_str()), 0);
 }
 
+// utime + stime of process pid in seconds; 0 once it is gone.
+double ProcessCpu(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    // The fields after the command name, which may hold spaces, start after its last ')'.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU of CMD (its children included) and what the servers spent while it ran.
 int CpuTime(char** argv) {
+    std::vector<pid_t> servers;
+    if (argv[0] && std::strcmp(argv[0], "--servers") == 0 && argv[1]) {
+        std::istringstream list(argv[1]);
+        for (std::string pid; std::getline(list, pid, ',');)
+            if (!pid.empty()) servers.push_back(static_cast<pid_t>(std::stol(pid)));
+        argv += 2;
+    }
+    auto serversCpu = [&] {
+        double sum = 0;
+        for (pid_t server : servers) sum += ProcessCpu(server);
+        return sum;
+    };
+    const double serversBefore = serversCpu();
     pid_t pid = fork();
     if (pid == 0) {
         execvp(argv[0], argv);
@@ -106,8 +144,11 @@ int CpuTime(char** argv) {
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
+    const double serversSpent = serversCpu() - serversBefore;
     double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     Report("cpu", cpu, "s");
+    Report("cpu_servers", serversSpent, "s");
+    Report("cpu_with_servers", cpu + serversSpent, "s");
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
@@ -121,34 +162,71 @@ int Play(const std::string& file) {
     return ended ? 0 : 1;
 }
 
-double PlaybinToPlaying(const std::string& file) {
-    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    gchar* uri = gst_filename_to_uri(file.c_str(), nullptr);
-    g_object_set(playbin, "uri", uri, "video-sink", gst_element_factory_make("ximagesink", nullptr), "audio-sink",
-                 gst_element_factory_make("pulsesink", nullptr), nullptr);
-    g_free(uri);
-    auto t0 = Clock::now();
-    gst_element_set_state(playbin, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(playbin);
-    double ms = -1;
-    while (GstMessage* m = gst_bus_timed_pop(bus, 10 * GST_SECOND)) {
-        bool done = false;
-        if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_STATE_CHANGED && GST_MESSAGE_SRC(m) == GST_OBJECT(playbin)) {
-            GstState state;
-            gst_message_parse_state_changed(m, nullptr, &state, nullptr);
-            if (state == GST_STATE_PLAYING) {
-                ms = MsSince(t0);
-                done = true;
-            }
-        }
-        done = done || GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR;
-        gst_message_unref(m);
-        if (done) break;
+// The peer: playbin with ximagesink (drawing into window, or a window of its own) and pulsesink.
+class Playbin {
+public:
+    explicit Playbin(const std::string& file, Window window = 0) {
+        element_ = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
+        GstElement* video = gst_element_factory_make("ximagesink", nullptr);
+        if (window) gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(video), window);
+        gchar* uri = gst_filename_to_uri(file.c_str(), nullptr);
+        g_object_set(element_, "uri", uri, "video-sink", video, "audio-sink",
+                     gst_element_factory_make("pulsesink", nullptr), nullptr);
+        g_free(uri);
+        bus_ = gst_element_get_bus(element_);
     }
-    gst_object_unref(bus);
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
-    return ms;
+    ~Playbin() {
+        gst_object_unref(bus_);
+        gst_element_set_state(element_, GST_STATE_NULL);
+        gst_object_unref(element_);
+    }
+    Playbin(const Playbin&) = delete;
+    Playbin& operator=(const Playbin&) = delete;
+
+    GstElement* Element() { return element_; }
+    // Sets state and waits until playbin reports it on the bus; false on an error or after 10 s.
+    bool ChangeTo(GstState state) {
+        gst_element_set_state(element_, state);
+        while (GstMessage* m = gst_bus_timed_pop(bus_, 10 * GST_SECOND)) {
+            bool reached = false, failed = GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR;
+            if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_STATE_CHANGED && GST_MESSAGE_SRC(m) == GST_OBJECT(element_)) {
+                GstState now;
+                gst_message_parse_state_changed(m, nullptr, &now, nullptr);
+                reached = now == state;
+            }
+            gst_message_unref(m);
+            if (reached || failed) return reached;
+        }
+        return false;
+    }
+    gint64 Position() {
+        gint64 position = -1;
+        return gst_element_query_position(element_, GST_FORMAT_TIME, &position) ? position : -1;
+    }
+
+private:
+    GstElement* element_ = nullptr;
+    GstBus* bus_ = nullptr;
+};
+
+double PlaybinToPlaying(const std::string& file) {
+    Playbin playbin(file);
+    auto t0 = Clock::now();
+    return playbin.ChangeTo(GST_STATE_PLAYING) ? MsSince(t0) : -1;
+}
+
+// playbin's accurate seek to the middle of file, paused, until its position reads the target.
+double PlaybinSeek(const std::string& file, Window window) {
+    Playbin playbin(file, window);
+    if (!playbin.ChangeTo(GST_STATE_PLAYING) || !playbin.ChangeTo(GST_STATE_PAUSED)) return -1;
+    gint64 duration = 0;
+    if (!gst_element_query_duration(playbin.Element(), GST_FORMAT_TIME, &duration)) return -1;
+    const gint64 target = duration / 2;
+    auto t0 = Clock::now();
+    gst_element_seek_simple(playbin.Element(), GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            target);
+    bool landed = WaitFor([&] { return std::llabs(playbin.Position() - target) < GST_SECOND / 10; }, 5000);
+    return landed ? MsSince(t0) : -1;
 }
 
 int Startup(const std::string& file) {
@@ -229,60 +307,167 @@ int Ops(const std::string& file) {
     t0 = Clock::now();
     Tarquen_Free();
     Report("free", MsSince(t0), "ms");
+    Report("peer_playbin_seek", PlaybinSeek(file, win.video), "ms");
     return 0;
 }
 
-long RssKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            return value;
+// Resident memory of this process in MB, from /proc/self/status.
+struct Resident {
+    double total = 0, anon = 0, file = 0;
+    static Resident Now() {
+        Resident r;
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        long kb = 0;
+        while (status >> key) {
+            double* slot = key == "VmRSS:" ? &r.total : key == "RssAnon:" ? &r.anon : key == "RssFile:" ? &r.file : nullptr;
+            if (slot && status >> kb) *slot = static_cast<double>(kb) / 1024.0;
+            status.ignore(1 << 10, '\n');
         }
-        status.ignore(1 << 10, '\n');
+        return r;
     }
-    return 0;
+};
+
+int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
 }
 
-int Cycles(int n, const std::vector<std::string>& files) {
+// What malloc holds: the free bytes inside its arenas (resident or already given back to the
+// system), and how many arenas there are.
+void ReportMalloc(const char* when) {
+    struct mallinfo2 info = mallinfo2();
+    Report((std::string("malloc_free_held_") + when).c_str(), static_cast<double>(info.fordblks) / (1 << 20), "MB");
+    char* xml = nullptr;
+    size_t size = 0;
+    if (FILE* out = open_memstream(&xml, &size)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        int arenas = 0;
+        for (const char* at = xml; (at = std::strstr(at, "<heap nr=")); ++at) ++arenas;
+        Report((std::string("malloc_arenas_") + when).c_str(), arenas, "");
+        std::free(xml);
+    }
+}
+
+enum class CycleHost { Tarquen, TarquenPump, Playbin, PlaybinTrim };
+
+bool ParseCycleHost(const std::string& name, CycleHost* host) {
+    static const std::pair<const char*, CycleHost> kHosts[] = {{"tarquen", CycleHost::Tarquen},
+                                                              {"tarquen-pump", CycleHost::TarquenPump},
+                                                              {"playbin", CycleHost::Playbin},
+                                                              {"playbin-trim", CycleHost::PlaybinTrim}};
+    for (const auto& [key, value] : kHosts)
+        if (name == key) {
+            *host = value;
+            return true;
+        }
+    return false;
+}
+
+// Waits without handling the thread's messages, as a host that never pumps them.
+template <class P>
+bool WaitUnpumped(P pred, double timeoutMs) {
+    auto t0 = Clock::now();
+    while (!pred()) {
+        if (MsSince(t0) > timeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// One load, playMs of play and a stop (the next load tears the session down), or a close
+// request in place of the stop. Returns how many threads the process had while it played.
+int TarquenCycle(Window video, const std::string& file, int playMs, bool pump, bool close) {
+    auto wait = [pump](auto pred, double timeoutMs) { return pump ? WaitFor(pred, timeoutMs) : WaitUnpumped(pred, timeoutMs); };
+    Load(video, file);
+    if (wait([] { return Tarquen_GetState() == 2; }, 5000)) {
+        auto t0 = Clock::now();
+        wait([&] { return MsSince(t0) >= playMs; }, playMs + 1000.0);
+    }
+    const int threads = ThreadCount();
+    Tarquen_MediaState(close ? 7 : 1);
+    return threads;
+}
+
+int PlaybinCycle(Window video, const std::string& file, int playMs, bool trim) {
+    int threads = 0;
+    {
+        Playbin playbin(file, video);
+        if (playbin.ChangeTo(GST_STATE_PLAYING)) std::this_thread::sleep_for(std::chrono::milliseconds(playMs));
+        threads = ThreadCount();
+    }
+    if (trim) malloc_trim(0);
+    return threads;
+}
+
+// RSS every n/10 cycles, read where nothing plays: after playbin's teardown, after the library's
+// session was closed (that cycle ends with a close request in place of the stop, and a new player
+// follows). For the library also before Tarquen_Init and after Tarquen_Free, for playbin before
+// gst_init and after the last teardown.
+int Cycles(CycleHost host, int n, int playMs, const std::vector<std::string>& files) {
     Windows win(320, 240);
-    Tarquen_Init(win.owner, 0);
-    long before = 0;
-    for (int i = 0; i < n; ++i) {
-        Load(win.video, files[static_cast<size_t>(i) % files.size()]);
-        WaitFor([] { return Tarquen_GetState() == 2; }, 5000);
-        Tarquen_MediaState(1);
-        // After the caches warmed up, and trimmed as the library's own timer trims a host's heap
-        // every 3 s: free memory left in the streaming threads' malloc arenas is no growth.
-        if (i == std::min(n - 1, 20)) {
-            malloc_trim(0);
-            before = RssKb("VmRSS:");
+    const bool tarquen = host == CycleHost::Tarquen || host == CycleHost::TarquenPump;
+    const Resident before = Resident::Now();
+    Report("rss_before_init", before.total, "MB");
+    if (tarquen)
+        Tarquen_Init(win.owner, 0);
+    else
+        gst_init(nullptr, nullptr);
+    const int every = std::max(1, n / 10);
+    int threadsPeak = 0;
+    for (int i = 1; i <= n; ++i) {
+        const std::string& file = files[static_cast<size_t>(i - 1) % files.size()];
+        const bool sample = i % every == 0;
+        const int threads = tarquen ? TarquenCycle(win.video, file, playMs, host == CycleHost::TarquenPump, sample)
+                                    : PlaybinCycle(win.video, file, playMs, host == CycleHost::PlaybinTrim);
+        threadsPeak = std::max(threadsPeak, threads);
+        if (sample) {
+            Report(("rss_cycle_" + std::to_string(i)).c_str(), Resident::Now().total, "MB");
+            Report(("malloc_in_use_cycle_" + std::to_string(i)).c_str(), static_cast<double>(mallinfo2().uordblks) / (1 << 20), "MB");
+        }
+        // A close request shuts the framework down: the player is made anew, as a host does.
+        if (sample && tarquen && i < n) {
+            Tarquen_Free();
+            Tarquen_Init(win.owner, 0);
         }
     }
-    Tarquen_Free();
-    Pump();
-    Report("rss_growth_untrimmed", (RssKb("VmRSS:") - before) / 1024.0, "MB");
-    malloc_trim(0);
-    Report("rss_growth", (RssKb("VmRSS:") - before) / 1024.0, "MB");
-    Report("rss_peak", RssKb("VmHWM:") / 1024.0, "MB");
+    Report("threads_peak", threadsPeak, "");
+    ReportMalloc("at_end");
+    if (tarquen) {
+        Tarquen_Free();
+        // The threads of the last pipeline end on their own; no message is handled meanwhile.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const Resident after = Resident::Now();
+    Report("rss_after_free", after.total, "MB");
+    Report("rss_file_growth", after.file - before.file, "MB");
+    Report("rss_anon_growth", after.anon - before.anon, "MB");
+    Report("threads_after_free", ThreadCount(), "");
+    ReportMalloc("after_free");
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     if (argc < 3) {
         std::fprintf(stderr, "usage: tq_bench cputime|play|startup|ops|cycles ...\n");
         return 2;
     }
     std::string cmd = argv[1];
     if (cmd == "cputime") return CpuTime(argv + 2);
+    CycleHost host;
+    if (cmd == "cycles" && argc >= 6 && ParseCycleHost(argv[2], &host))
+        return Cycles(host, std::atoi(argv[3]), std::atoi(argv[4]), std::vector<std::string>(argv + 5, argv + argc));
     gst_init(nullptr, nullptr);
     if (cmd == "play") return Play(argv[2]);
     if (cmd == "startup") return Startup(argv[2]);
     if (cmd == "ops") return Ops(argv[2]);
-    if (cmd == "cycles" && argc >= 4) return Cycles(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     return 2;
 }
