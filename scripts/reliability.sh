@@ -38,7 +38,7 @@ if printf '%s\n' $fuzz_sources | FUZZ_FLAGS="${fuzz_flags[*]}" xargs -P"$(nproc)
    clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
      -I "$here" -I "$here/include" -I "$here/seam" -I "$here/platform/include" "$here/fuzz/resolver_fuzz.cpp" "$fuzz_objects"/*.o \
      $(pkg-config --libs gstreamer-1.0 gstreamer-base-1.0 gstreamer-app-1.0 gstreamer-audio-1.0 gstreamer-video-1.0 gstreamer-pbutils-1.0 x11 xext) \
-     -lpthread -ldl -o "$work/resolver_fuzz" >>"$work/fuzz-build.log" 2>&1; then
+     -lyuv -lpthread -ldl -o "$work/resolver_fuzz" >>"$work/fuzz-build.log" 2>&1; then
   mkdir -p "$corpus"
   for f in "$fixtures"/*; do [ -f "$f" ] && cp -n "$f" "$corpus/" 2>/dev/null; done
   # GStreamer keeps process-wide caches that LeakSanitizer would report at exit.
