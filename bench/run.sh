@@ -24,7 +24,7 @@ if ! command -v mpv >/dev/null; then
     echo "bench: mpv is missing (run as root to install it); its column stays empty" >&2
   fi
 fi
-out=$here/bench/out/clips-${seconds}s-moving
+out=$here/bench/out/clips-${seconds}s-moving-i420
 mkdir -p "$out"
 
 log=$(mktemp -d)
@@ -53,7 +53,7 @@ server_pids() {
 }
 servers=$(server_pids)
 
-clip() {  # clip NAME WIDTH HEIGHT [audio-only] : moving colour bars with a tone, H.264 + AAC
+clip() {  # clip NAME WIDTH HEIGHT [audio-only] : moving colour bars with a tone, H.264 (8-bit 4:2:0, as real clips are) + AAC
   local f=$out/$1
   [ -s "$f" ] && return 0
   local frames=$(( seconds * 30 )) bufs=$(( seconds * 48000 / 1024 ))
@@ -62,7 +62,7 @@ clip() {  # clip NAME WIDTH HEIGHT [audio-only] : moving colour bars with a tone
       ! avenc_aac ! aacparse ! mp4mux ! filesink location="$f.part"
   else
     gst-launch-1.0 -q videotestsrc num-buffers=$frames pattern=smpte horizontal-speed=4 \
-      ! video/x-raw,width=$2,height=$3,framerate=30/1 ! x264enc speed-preset=faster ! h264parse ! mux. \
+      ! video/x-raw,format=I420,width=$2,height=$3,framerate=30/1 ! x264enc speed-preset=faster ! h264parse ! mux. \
       audiotestsrc num-buffers=$bufs samplesperbuffer=1024 ! audio/x-raw,rate=48000,channels=2 \
       ! avenc_aac ! aacparse ! mux. mp4mux name=mux ! filesink location="$f.part"
   fi
@@ -121,6 +121,15 @@ echo "first open of the process (plugins not yet loaded): load -> first frame $l
 row "ms, load to playing (warm)" "$lp" "playbin to PLAYING $pp" "$(ratio "$lp" "$pp")"
 row "ms, load to first frame drawn (warm)" "$lf" "playbin to PLAYING $pp" "$(ratio "$lf" "$pp")"
 row "ms, the same for the first open of a process" "$lc" "" ""
+
+echo "== the painter's pixel work per frame (CPU µs), beside GStreamer's converter"
+# Columns: format frame window converter painter ratio ...; two rows go into the table.
+"$build/bench/painter_bench" "$([ $short = 1 ] && echo 0.2 || echo 1)" | tee "$log/painter"
+for frame in 1920x1080 854x480; do
+  read -r converter painter r < <(awk -v f="$frame" '$1=="I420" && $2==f && $3=="640x480" {print $4, $5, $6}' \
+    "$log/painter") || true
+  row "µs per I420 $frame frame shown in 640x480" "${painter:-}" "GStreamer's converter ${converter:-}" "${r:-}"
+done
 
 echo "== operations on 1080p.mp4, median of $runs (ms)"
 : >"$log/ops"
