@@ -326,6 +326,8 @@ TEST_F(SourceResolverTest, FilesThatCannotPlayFailWithTheirCodes) {
         {Fixture("corrupt.mp4"), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {Fixture("not_media.txt"), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {Fixture("a_directory.mp4"), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
+        // Media of a decoder that crashes on damaged files (the game-console music emulator).
+        {Fixture("game.gym"), MF_E_UNSUPPORTED_BYTESTREAM_TYPE},
         {"nosuchscheme://host/file.mp4", MF_E_UNSUPPORTED_SCHEME},
         // Schemes GStreamer reads but the framework's resolver does not: the host's standard
         // input, a file through another element, data in the name, an application's source.

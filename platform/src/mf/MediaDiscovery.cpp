@@ -4,6 +4,7 @@
 
 #include <gst/pbutils/pbutils.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -159,10 +160,18 @@ std::string MediaUriFromText(const std::string& text, HRESULT* hr) {
     return uri.p;
 }
 
-// decodebin's answer to autoplug-select (GstAutoplugSelectResult): try the factory, or expose
-// the pad as it is.
+// decodebin's answer to autoplug-select (GstAutoplugSelectResult): try the factory, expose the
+// pad as it is, or pass the factory over.
 constexpr int kAutoplugTry = 0;
 constexpr int kAutoplugExpose = 1;
+constexpr int kAutoplugSkip = 2;
+
+// Decoders a medium is refused for rather than opened with: the game-console music emulator
+// (gst-plugins-bad's gme) dereferences null on damaged files in its event handling, and a load
+// would take the host's process down with it.
+bool RefusedDecoder(GstElementFactory* factory) {
+    return g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "gmedec");
+}
 
 // Whether a stream's parsed caps already state all that its media type reads from discovery:
 // a video type reads its caps only; an audio type its channels and rate, and a lossless one its
@@ -185,17 +194,22 @@ bool ParsedCapsSuffice(const GstCaps* caps) {
 // Streaming thread (uridecodebin's autoplug-select): discovery stops in front of a decoder when
 // the parser's caps say what the stream table needs. The medium is then read up to its parsers
 // only, and the session's pipeline is the one that decodes.
-int OnDiscoveryAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory, gpointer) {
+// A refused decoder is passed over and noted in *refused (a std::atomic<bool> of the discovery).
+int OnDiscoveryAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory, gpointer refused) {
     if (!gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER)) return kAutoplugTry;
+    if (RefusedDecoder(factory)) {
+        static_cast<std::atomic<bool>*>(refused)->store(true);
+        return kAutoplugSkip;
+    }
     return ParsedCapsSuffice(caps) ? kAutoplugExpose : kAutoplugTry;
 }
 
-void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer) {
+void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer refused) {
     GstObject* uridecodebin = gst_object_get_parent(GST_OBJECT(source));
     if (!uridecodebin) return;
     if (!g_object_get_data(G_OBJECT(uridecodebin), "tq-parse-only")) {
         g_object_set_data(G_OBJECT(uridecodebin), "tq-parse-only", GINT_TO_POINTER(1));
-        g_signal_connect(uridecodebin, "autoplug-select", G_CALLBACK(OnDiscoveryAutoplugSelect), nullptr);
+        g_signal_connect(uridecodebin, "autoplug-select", G_CALLBACK(OnDiscoveryAutoplugSelect), refused);
     }
     gst_object_unref(uridecodebin);
 }
@@ -226,7 +240,8 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
         if (error) g_error_free(error);
         return E_FAIL;
     }
-    g_signal_connect(discoverer, "source-setup", G_CALLBACK(OnDiscoverySourceSetup), nullptr);
+    std::atomic<bool> refused{false};  // outlives the discoverer's streaming threads: unreffed below
+    g_signal_connect(discoverer, "source-setup", G_CALLBACK(OnDiscoverySourceSetup), &refused);
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
     if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK && SubtitleTagsMissed(info)) {
         g_object_unref(info);
@@ -235,7 +250,9 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     }
     GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
     HRESULT hr = S_OK;
-    if (result == GST_DISCOVERER_OK) {
+    if (refused.load()) {
+        hr = MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+    } else if (result == GST_DISCOVERER_OK) {
         media->uri = uri;
         GstClockTime duration = gst_discoverer_info_get_duration(info);
         media->duration = GST_CLOCK_TIME_IS_VALID(duration) ? duration / 100 : 0;
