@@ -5,10 +5,11 @@
 // platform's work-queue thread, and the readers of single values (GetState, GetPosition,
 // Duration, ChannelCount, the rates, GetTimeText), which any thread may call at any time. The host's
 // calls are serialised by the host-call lock (HostCallLock.h), which an open lets go of while its
-// source is resolved. FState is one byte written whole (last writer wins). The service
-// fields, the clock and the channel levels are replaced while other threads use them, so
-// they are guarded by FServiceLock: a reader takes a counted copy under the lock and uses it
-// outside, a writer swaps the new reference in under the lock and lets the old one go outside it.
+// source is resolved. FState is one byte written whole (last writer wins, but for an end reported
+// under a host's request: TEndWatch). The service fields, the clock and the channel levels are
+// replaced while other threads use them, so they are guarded by FServiceLock: a reader takes a
+// counted copy under the lock and uses it outside, a writer swaps the new reference in under the
+// lock and lets the old one go outside it.
 // FRefCount changes only by interlocked operations. An open in progress holds back the Play of
 // the topology-set event until it has written stOpening (FOpenGate). Lock order: FServiceLock and
 // FOpenGate are leaves, never held together; no platform call is made while either is held
@@ -166,6 +167,18 @@ private:
     };
     bool DeferPlayWhileOpening();
 
+    // A medium can end while a host's transport request is under way (a seek to the end ends at
+    // once): the work-queue thread reports the close (stEmpty, "EMPTY...") and the request then
+    // writes its own state over it, leaving a closed session that says it plays. Taken before the
+    // request, the watch lets KeepEnd put the end back; a session replaced meanwhile (a load from
+    // a callback) or a state changed since the request's own write is left as it is.
+    struct TEndWatch {
+        ComPtr<IMFMediaSession> Session;
+        UINT32 Closes;
+    };
+    TEndWatch WatchForEnd() const;
+    void KeepEnd(const TEndWatch& watch, TPlayerState written);
+
     // Counted copies of the guarded service fields, and their replacement.
     ComPtr<IMFVideoDisplayControl> VideoDisplay() const;
     ComPtr<IMFAudioStreamVolume> AudioVolume() const;
@@ -182,6 +195,7 @@ private:
     std::atomic<BOOL> FMediaLoaded{FALSE};
     std::string FFileName;
     std::atomic<UINT32> FSessionCaps{0};
+    std::atomic<UINT32> FSessionCloses{0};  // MESessionClosed events handled, counted before their stEmpty
     std::atomic<UINT64> FDuration{0};
     std::atomic<HWND> FVideoWindow{nullptr};
     const HWND FOwnerWindow;

@@ -77,6 +77,8 @@ HRESULT TMfPlayer::OnSessionStarted(IMFMediaEvent* event) {
 }
 
 HRESULT TMfPlayer::OnSessionClosed(IMFMediaEvent* event) {
+    // Counted first: a request that misses the count writes its state before this stEmpty.
+    FSessionCloses.fetch_add(1);
     SetStateAndCaption(stEmpty);
     // With nobody waiting the event stays signalled: the next close does not wait.
     SetEvent(FCloseEvent);

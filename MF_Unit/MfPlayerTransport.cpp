@@ -45,10 +45,17 @@ BOOL TMfPlayer::Pause() {
 }
 
 BOOL TMfPlayer::SetMediaState(uint8_t request) {
+    const TEndWatch watch = WatchForEnd();
     switch (request) {
-        case stStopped: Stop(); break;
-        case stPlaying: Play(); break;
-        case stPaused: Pause(); break;
+        case stStopped:
+            if (Stop()) KeepEnd(watch, stStopped);
+            break;
+        case stPlaying:
+            if (Play()) KeepEnd(watch, stPlaying);
+            break;
+        case stPaused:
+            if (Pause()) KeepEnd(watch, stPaused);
+            break;
         case stClosed: Shutdown(); break;
         default: break;
     }
@@ -65,11 +72,21 @@ HRESULT TMfPlayer::StartAt(UINT64 position) {
 }
 
 BOOL TMfPlayer::SetPosition(UINT64 position) {
+    const TEndWatch watch = WatchForEnd();
     Pause();
     if (position > FDuration) position = FDuration;
     StartAt(position);
     Play();
+    KeepEnd(watch, stPlaying);
     return TRUE;
+}
+
+TMfPlayer::TEndWatch TMfPlayer::WatchForEnd() const { return {Session(), FSessionCloses.load()}; }
+
+void TMfPlayer::KeepEnd(const TEndWatch& watch, TPlayerState written) {
+    if (FSessionCloses.load() == watch.Closes || Session().Get() != watch.Session.Get()) return;
+    TPlayerState expected = written;
+    if (FState.compare_exchange_strong(expected, stEmpty)) SetStateAndCaption(stEmpty);
 }
 
 MFTIME TMfPlayer::GetPosition() {

@@ -309,13 +309,19 @@ HRESULT FakeSession::ClearTopologies() { return Step("Session.ClearTopologies");
 
 HRESULT FakeSession::Start(const GUID* format, const PROPVARIANT* position) {
     EXPECT_TRUE(format && *format == GUID_NULL);
-    HRESULT hr = Step(position->vt == VT_EMPTY ? "Session.Start:current" : "Session.Start:position");
+    const char* step = position->vt == VT_EMPTY ? "Session.Start:current" : "Session.Start:position";
+    HRESULT hr = Step(step);
     Starts.push_back(*position);
-    return hr;
+    return Requested(step, hr);
 }
 
-HRESULT FakeSession::Pause() { return Step("Session.Pause"); }
-HRESULT FakeSession::Stop() { return Step("Session.Stop"); }
+HRESULT FakeSession::Pause() { return Requested("Session.Pause", Step("Session.Pause")); }
+HRESULT FakeSession::Stop() { return Requested("Session.Stop", Step("Session.Stop")); }
+
+HRESULT FakeSession::Requested(const char* step, HRESULT hr) {
+    if (WhileRequested) WhileRequested(step);
+    return hr;
+}
 
 HRESULT FakeSession::Close() {
     HRESULT hr = Step("Session.Close");

@@ -11,9 +11,11 @@
 #include <mferror.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // The attribute part of descriptors, nodes, events and activation objects: 32- and 64-bit values
@@ -345,6 +347,8 @@ public:
     bool EventRequested() const { return callback_ != nullptr; }
 
     bool CloseAnswers = true;  // Close delivers MESessionClosed at once
+    // Run by Start, Pause and Stop after their step, as the work-queue thread may run meanwhile.
+    std::function<void(const std::string& step)> WhileRequested;
     DWORD Caps = MFSESSIONCAP_START | MFSESSIONCAP_SEEK | MFSESSIONCAP_PAUSE | MFSESSIONCAP_RATE_FORWARD;
     ComPtr<FakeClock> Clock;
     ComPtr<FakeStreamVolume> Volume;
@@ -359,6 +363,8 @@ protected:
     void* Find(REFIID iid) override;
 
 private:
+    HRESULT Requested(const char* step, HRESULT hr);
+
     IMFAsyncCallback* callback_ = nullptr;
     IMFMediaEvent* next_ = nullptr;
 };

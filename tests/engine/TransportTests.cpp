@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <string>
 
 struct RequestCase {
     TPlayerState from;
@@ -134,6 +136,52 @@ TEST_F(Engine, SeekAfterTheEndPlaysWhateverTheClosedSessionAnswers) {
     EXPECT_EQ(Tarquen_GetState(), stPlaying);
     EXPECT_EQ(CaptionsSeen(), Captions({"PLAYING..."}));
 }
+
+// The medium ends while the host's request is under way: the session's close, reported on the
+// work-queue thread between the request's session call and its own state, stays the last word.
+struct EndUnderRequestCase {
+    const char* name;
+    const char* endsDuring;  // the session call after which the close is reported
+    std::function<int32_t()> request;
+};
+
+void PrintTo(const EndUnderRequestCase& c, std::ostream* os) { *os << c.name; }
+
+class EndUnderRequest : public Engine, public ::testing::WithParamInterface<EndUnderRequestCase> {};
+
+TEST_P(EndUnderRequest, LeavesThePlayerEmpty) {
+    const EndUnderRequestCase& c = GetParam();
+    Init();
+    LoadAndPlay();
+    bool ended = false;
+    Session()->WhileRequested = [&](const std::string& step) {
+        if (ended || step != c.endsDuring) return;
+        ended = true;
+        EXPECT_HR(S_OK, Session()->Deliver(MESessionEnded));  // which closes the session
+    };
+    ClearLog();
+    EXPECT_EQ(c.request(), -1);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(Tarquen_GetState(), stEmpty);
+    ASSERT_FALSE(CaptionsSeen().empty());
+    EXPECT_EQ(CaptionsSeen().back(), "EMPTY...");
+    // From then on it is an ended medium: a seek plays whatever the closed session answers.
+    Session()->WhileRequested = nullptr;
+    EXPECT_EQ(Tarquen_SetPosition(0), -1);
+    EXPECT_EQ(Tarquen_GetState(), stPlaying);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EndUnderRequest,
+    ::testing::Values(
+        EndUnderRequestCase{"SeekBeyondTheEnd", "Session.Start:position",
+                            [] { return Tarquen_SetPosition(0x8000000000000000ull); }},
+        EndUnderRequestCase{"SeekEndingAtItsSecondStart", "Session.Start:current",
+                            [] { return Tarquen_SetPosition(0); }},
+        EndUnderRequestCase{"Play", "Session.Start:current", [] { return Tarquen_MediaState(2); }},
+        EndUnderRequestCase{"Pause", "Session.Pause", [] { return Tarquen_MediaState(3); }},
+        EndUnderRequestCase{"Stop", "Session.Stop", [] { return Tarquen_MediaState(1); }}),
+    [](const ::testing::TestParamInfo<EndUnderRequestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Engine, SeekWithoutSessionChangesNothing) {
     Init();

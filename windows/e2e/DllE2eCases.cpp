@@ -121,11 +121,16 @@ void SeekFromStopped(THost& host) {
     Check(tq.GetState() == TARQUEN_ST_PLAYING, "the seek plays", std::to_string(tq.GetState()));
     Check(PumpUntil([&] { return tq.GetPos() >= 3 * kSecond; }, 2000), "the position is past 3 s",
           std::to_string(tq.GetPos()));
-    // Beyond the duration (top bit set too) starts at the duration: the medium ends at once.
+    // Beyond the duration (top bit set too) starts at the duration: the medium ends well before
+    // the 5 s a start from the beginning would take. The state and position are read after the
+    // wait: a position that moves on from 0 is a lost seek, one that stands is a stalled end.
     Check(tq.MediaState(TARQUEN_REQ_STOP) == -1, "stop again");
     Check(tq.SetPosition(0x8000000000000000ull) == -1, "Tarquen_SetPosition beyond the duration");
-    Check(host.WaitForState(TARQUEN_ST_EMPTY, 1500), "the medium ends",
-          "state " + std::to_string(tq.GetState()) + " at " + std::to_string(tq.GetPos()));
+    const DWORD seeked = GetTickCount();
+    const bool ended = host.WaitForState(TARQUEN_ST_EMPTY, 3500);
+    const std::string after = std::to_string(GetTickCount() - seeked) + " ms: state " +
+                              std::to_string(tq.GetState()) + " at " + std::to_string(tq.GetPos());
+    Check(ended, "the medium ends", after);
 }
 
 void SeekWhilePlaying(THost& host, const char* fixture) {
