@@ -141,9 +141,10 @@ row "ms, how far from the target that seek lands" "$le" "" ""
 s=$(field snapshot "$log/ops"); sp=$(field peer_frame_copy_and_write "$log/ops")
 echo "snapshot $s, frame copy + write $sp, ratio $(ratio "$s" "$sp")"
 row "ms, snapshot of a 1080p frame" "$s" "frame copy + file write $sp" "$(ratio "$s" "$sp")"
-m=$(field media_info "$log/ops"); mp=$(field peer_media_info_in_memory "$log/ops")
-echo "media info $m, fourteen lines in memory $mp, ratio $(ratio "$m" "$mp")"
-row "ms, report (Tarquen_GetMediaInfo)" "$m" "the fourteen lines in memory $mp" "$(ratio "$m" "$mp")"
+m=$(field media_info "$log/ops"); ma=$(field media_info_again "$log/ops"); mp=$(field peer_media_info_in_memory "$log/ops")
+echo "media info $m (the first of the process), $ma (median of the next 200), fourteen lines in memory $mp"
+row "ms, report (Tarquen_GetMediaInfo), the first of the process" "$m" "the fourteen lines in memory $mp" "$(ratio "$m" "$mp")"
+row "ms, report, median of the 200 after it" "$ma" "the fourteen lines in memory $mp" "$(ratio "$ma" "$mp")"
 for k in close_request_7 free; do
   v=$(field $k "$log/ops"); echo "$k $v"; row "ms, $k" "$v" "" ""
 done

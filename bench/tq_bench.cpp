@@ -260,7 +260,9 @@ int Ops(const std::string& file) {
 
     // Seek to the middle until the position reads the target, and how far from it playback lands.
     const uint64_t target = Tarquen_GetLength() / 2;
+    // From a settled pause, as the peer seeks from PAUSED reached: the pause is not timed.
     Tarquen_MediaState(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto t0 = Clock::now();
     Tarquen_SetPosition(target);
     WaitFor([&] { return std::llabs(Tarquen_GetPos() - static_cast<int64_t>(target)) < kTicksPerSecond / 10; }, 5000);
@@ -288,12 +290,24 @@ int Ops(const std::string& file) {
     }
     std::remove(bmp.c_str());
 
-    // The report, beside building fourteen lines of the same length in memory.
-    TARQUEN_BSTR slots[14] = {};
-    t0 = Clock::now();
-    Tarquen_GetMediaInfo(slots);
-    Report("media_info", MsSince(t0), "ms");
-    for (TARQUEN_BSTR& s : slots) SysFreeString(s);
+    // The report, beside building fourteen lines of the same length in memory: the first of the
+    // process (which binds the symbols it calls and finds its code and data cold), then the median
+    // of 200 more, each into freed slots as a host that frees its report would hand them.
+    auto timedReport = [] {
+        TARQUEN_BSTR slots[14] = {};
+        auto start = Clock::now();
+        Tarquen_GetMediaInfo(slots);
+        const double ms = MsSince(start);
+        for (TARQUEN_BSTR s : slots) SysFreeString(s);
+        return ms;
+    };
+    Report("media_info", timedReport(), "ms");
+    {
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i) times.push_back(timedReport());
+        std::sort(times.begin(), times.end());
+        Report("media_info_again", times[times.size() / 2], "ms");
+    }
     {
         t0 = Clock::now();
         std::vector<std::u16string> lines;
