@@ -272,7 +272,11 @@ int Ops(const std::string& file) {
     Report("seek_landing_error", std::fabs(static_cast<double>(Tarquen_GetPos() - static_cast<int64_t>(target))) / 1e4, "ms");
 
     // Snapshot of the frame on screen, beside one in-memory frame copy plus the same file write.
-    std::string bmp = "/tmp/tq_bench_frame.bmp";
+    // Each side writes a file of its own that does not exist yet: a file just removed, or one
+    // overwritten, is written at another speed than a new one.
+    const std::string bmp = "/tmp/tq_bench_frame.bmp", peerBmp = "/tmp/tq_bench_peer_frame.bmp";
+    std::remove(bmp.c_str());
+    std::remove(peerBmp.c_str());
     std::u16string wide = Utf16(bmp);
     TARQUEN_BSTR name = SysAllocStringLen(reinterpret_cast<const TARQUEN_WCHAR*>(wide.data()), static_cast<uint32_t>(wide.size()));
     t0 = Clock::now();
@@ -283,12 +287,13 @@ int Ops(const std::string& file) {
         std::vector<uint8_t> frame(1920 * 1080 * 4, 0x40), copy(frame.size());
         t0 = Clock::now();
         std::memcpy(copy.data(), frame.data(), frame.size());
-        std::ofstream out(bmp, std::ios::binary | std::ios::trunc);
+        std::ofstream out(peerBmp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(copy.data()), static_cast<std::streamsize>(copy.size()));
         out.close();
         Report("peer_frame_copy_and_write", MsSince(t0), "ms");
     }
     std::remove(bmp.c_str());
+    std::remove(peerBmp.c_str());
 
     // The report, beside building fourteen lines of the same length in memory: the first of the
     // process (which binds the symbols it calls and finds its code and data cold), then the median

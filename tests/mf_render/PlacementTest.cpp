@@ -1,5 +1,4 @@
 // The pure geometry of the video renderer and the DIB copy, compiled in from their sources.
-#include "platform/src/mf/render/DibCopy.cpp"
 #include "platform/src/mf/render/VideoPlacement.cpp"
 
 #include <gtest/gtest.h>
@@ -125,20 +124,4 @@ TEST(ClipPlacementTest, KeepsTheSourceThatLandsInsideTheWindow) {
 TEST(AspectModeTest, EveryWordOfTheThreeFlagsIsAccepted) {
     for (DWORD mode = 0; mode <= MFVideoARMode_Mask; ++mode) EXPECT_TRUE(IsSupportedAspectMode(mode)) << mode;
     for (DWORD mode : {8u, 9u, 0xFu, 0x80000000u, 0xFFFFFFFFu}) EXPECT_FALSE(IsSupportedAspectMode(mode)) << mode;
-}
-
-TEST(DibCopyTest, BottomRowFirstWithTheStrideDropped) {
-    // 2x3 frame with 4 bytes of row padding; every byte names its row and column.
-    const int w = 2, h = 3;
-    const size_t stride = w * 4 + 4;
-    std::vector<uint8_t> frame(stride * h, 0xEE);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * 4; ++i) frame[y * stride + i] = static_cast<uint8_t>(y * 16 + i);
-    std::vector<uint8_t> dib(w * h * 4, 0);
-    CopyFrameToDib(frame.data(), w, h, stride, dib.data());
-    for (int row = 0; row < h; ++row) {
-        for (int i = 0; i < w * 4; ++i) {
-            EXPECT_EQ((h - 1 - row) * 16 + i, dib[row * w * 4 + i]) << "dib row " << row << " byte " << i;
-        }
-    }
 }

@@ -2,6 +2,7 @@
 
 #include "BgrxScaler.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace tq::render {
@@ -33,13 +34,16 @@ bool VideoFrameStore::Keep(GstSample* sample) {
     return true;
 }
 
-bool FrameToBgrx(const VideoFrame& frame, uint8_t* bgrx) {
+bool FrameToDib(const VideoFrame& frame, uint8_t* dib) {
     GstVideoFrame mapped;
     if (!frame.Buffer() || !gst_video_frame_map(&mapped, &frame.info, frame.Buffer(), GST_MAP_READ)) return false;
-    // At its own size the frame is converted in one pass, without a scratch picture.
+    // At its own size the frame is converted in one pass, without a scratch picture; the rows are
+    // written from the last one up (a negative stride), which is the DIB's order.
+    const int row = frame.width * 4;
     BgrxScaler scaler;
-    const bool drawn = scaler.Draw(mapped, PixelRect{0, 0, frame.width, frame.height},
-                                   BgrxPixels{bgrx, frame.width, frame.height, frame.width * 4});
+    const bool drawn =
+        scaler.Draw(mapped, PixelRect{0, 0, frame.width, frame.height},
+                    BgrxPixels{dib + static_cast<ptrdiff_t>(frame.height - 1) * row, frame.width, frame.height, -row});
     gst_video_frame_unmap(&mapped);
     return drawn;
 }

@@ -26,9 +26,10 @@ struct VideoFrame {
     bool Empty() const { return !sample || width <= 0 || height <= 0; }
 };
 
-// Converts the frame to packed BGRx rows of 4 x width bytes, top row first, into `bgrx`
-// (4 x width x height bytes). False when the frame cannot be read or converted. Any thread.
-bool FrameToBgrx(const VideoFrame& frame, uint8_t* bgrx);
+// Converts the frame to a bottom-up DIB in `dib` (4 x width x height bytes): packed BGRx rows
+// of 4 x width bytes, the bottom row first, written in one pass. False when the frame cannot be
+// read or converted. Any thread.
+bool FrameToDib(const VideoFrame& frame, uint8_t* dib);
 
 class VideoFrameStore {
 public:

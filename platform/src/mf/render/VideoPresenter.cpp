@@ -1,11 +1,8 @@
 #include "VideoPresenter.h"
 
-#include "DibCopy.h"
-
 #include <mferror.h>
 
 #include <numeric>
-#include <vector>
 
 namespace tq::render {
 
@@ -112,20 +109,18 @@ HRESULT VideoPresenter::CurrentImage(BITMAPINFOHEADER* header, BYTE** dib, DWORD
     *dibSize = 0;
     HRESULT hr = MF_E_NO_VIDEO_SAMPLE_AVAILABLE;
     frames_.With([&](const VideoFrame& frame) {
-        const size_t stride = static_cast<size_t>(frame.width) * 4;
-        const size_t bytes = stride * frame.height;
-        // Only here is the native frame turned into BGRx at full size.
-        std::vector<uint8_t> bgrx(bytes);
-        if (!FrameToBgrx(frame, bgrx.data())) {
-            hr = E_FAIL;
-            return;
-        }
+        const size_t bytes = static_cast<size_t>(frame.width) * 4 * frame.height;
         BYTE* copy = static_cast<BYTE*>(CoTaskMemAlloc(bytes));
         if (!copy) {
             hr = E_OUTOFMEMORY;
             return;
         }
-        CopyFrameToDib(bgrx.data(), frame.width, frame.height, stride, copy);
+        // Only here is the native frame turned into BGRx at full size.
+        if (!FrameToDib(frame, copy)) {
+            CoTaskMemFree(copy);
+            hr = E_FAIL;
+            return;
+        }
         *header = BITMAPINFOHEADER{};
         header->biSize = sizeof(BITMAPINFOHEADER);
         header->biWidth = frame.width;
