@@ -13,6 +13,10 @@ constexpr guint kSettleTimeoutMs = 10000;
 const HRESULT kSettleTimedOut = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
 // How far the clock may seem to move while the pipeline is held before it counts as running on.
 constexpr GstClockTime kHeldClockSlack = 100 * GST_MSECOND;
+// How often a started pipeline's clock is looked at, and how far ahead of the time the pipeline
+// has existed it may read before, standing, it counts as broken.
+constexpr guint kClockWatchMs = 500;
+constexpr GstClockTime kClockAheadSlack = 10 * GST_SECOND;
 
 }  // namespace
 
@@ -118,6 +122,7 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
         return;
     }
     pipeline_ = std::move(built);
+    pipelineBuilt_ = g_get_monotonic_time();
     topology_ = ComPtr<IMFTopology>(topology);
     GstBus* bus = gst_element_get_bus(pipeline_->pipeline);
     busWatch_ = gst_bus_create_watch(bus);
@@ -190,6 +195,65 @@ bool SessionPlayback::RestartAudioSink() {
     GstElement* sink = pipeline_->audio ? pipeline_->audio->SinkElement() : nullptr;
     if (!sink || gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
     return gst_element_sync_state_with_parent(sink);
+}
+
+// pulsesink's clock now and then reads, after a flushing seek on a loaded machine, a time some
+// centuries ahead, and stands there: picture and sound stand with it while the pipeline is
+// PLAYING (read before the pipeline went on to PLAYING, it is its base time too). While started,
+// the clock is looked at; one that stands further ahead than the pipeline has existed gets a
+// fresh audio sink, whose clock runs again (on from that reading), and a seek where the
+// presentation stands gives it its data and the pipeline a new base time.
+void SessionPlayback::WatchClock() {
+    if (clockWatch_ || !pipeline_ || pipeline_->source->IsLive()) return;
+    lastClockReading_ = GST_CLOCK_TIME_NONE;
+    clockWatch_ = g_timeout_source_new(kClockWatchMs);
+    g_source_set_callback(clockWatch_, &SessionPlayback::ClockWatchThunk, this, nullptr);
+    g_source_attach(clockWatch_, context_);
+}
+
+void SessionPlayback::StopWatchingClock() {
+    if (!clockWatch_) return;
+    g_source_destroy(clockWatch_);
+    g_source_unref(clockWatch_);
+    clockWatch_ = nullptr;
+}
+
+gboolean SessionPlayback::ClockWatchThunk(gpointer self) {
+    auto* me = static_cast<SessionPlayback*>(self);
+    try {
+        if (!me->pipeline_ || me->requested_.transport != Transport::Started) {
+            me->StopWatchingClock();
+            return G_SOURCE_REMOVE;
+        }
+        if (me->ClockStandsAhead() && !me->inFlight_) me->RestartStalledAudio();
+    } catch (...) {
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+bool SessionPlayback::ClockStandsAhead() {
+    GstClock* clock = gst_element_get_clock(pipeline_->pipeline);
+    if (!clock) return false;
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const bool stands = now == lastClockReading_;
+    lastClockReading_ = now;
+    const GstClockTime existed = static_cast<GstClockTime>(g_get_monotonic_time() - pipelineBuilt_) * GST_USECOND;
+    return stands && now != GST_CLOCK_TIME_NONE && now > existed + kClockAheadSlack;
+}
+
+void SessionPlayback::RestartStalledAudio() {
+    if (!pipeline_->audio) return;
+    const MFTIME position = CurrentPosition();
+    if (gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        !RestartAudioSink())
+        return;
+    // No request of the host's: nothing is answered when it has settled.
+    Operation restart{Command::Start, MEUnknown, GST_STATE_PLAYING};
+    restart.seeking = SeekTo(position);
+    restart.playAfterPreroll = restart.seeking;
+    if (!restart.seeking) gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
+    Await(restart);
 }
 
 void SessionPlayback::NoteHeld() {
@@ -290,7 +354,10 @@ void SessionPlayback::Complete(HRESULT status) {
     PropVariantInit(&value);
     switch (done.event) {
     case MESessionStarted:
-        if (SUCCEEDED(status)) shared_->SetClockState(MFCLOCK_STATE_RUNNING);
+        if (SUCCEEDED(status)) {
+            shared_->SetClockState(MFCLOCK_STATE_RUNNING);
+            WatchClock();
+        }
         value.vt = VT_I8;
         value.hVal = done.startTime;
         break;
@@ -439,6 +506,7 @@ void SessionPlayback::TearDown() {
         busWatch_ = nullptr;
     }
     CancelDeadline();
+    StopWatchingClock();
     inFlight_.reset();
     shared_->SetMedia(false, {});
     shared_->SetPipeline(nullptr);

@@ -79,6 +79,14 @@ private:
     bool ClockRanOnWhileHeld();
     // Takes the audio sink down to READY and back, for a fresh stream; false when it could not.
     bool RestartAudioSink();
+    // While started: a clock that stands at a time further ahead than the pipeline has existed
+    // is broken; the audio sink is started anew where the presentation stands.
+    void WatchClock();
+    void StopWatchingClock();
+    static gboolean ClockWatchThunk(gpointer self);
+    // Also notes the reading for the next look.
+    bool ClockStandsAhead();
+    void RestartStalledAudio();
     // Notes the clock's reading as the pipeline settles held (prerolled, paused or stopped).
     void NoteHeld();
     GstClockTime ProvidedClockTime();
@@ -138,6 +146,9 @@ private:
     // stopped); NONE while it is not held, and for a live source.
     GstClockTime heldClockTime_ = GST_CLOCK_TIME_NONE;
     bool selectionApplied_ = false;
+    gint64 pipelineBuilt_ = 0;  // monotonic µs at which pipeline_ was built
+    GSource* clockWatch_ = nullptr;
+    GstClockTime lastClockReading_ = GST_CLOCK_TIME_NONE;  // the clock watch's last look
     DWORD lastCaps_ = MFSESSIONCAP_START | MFSESSIONCAP_PAUSE;
 
     std::thread thread_;
