@@ -158,6 +158,12 @@ for h in "${hosts[@]}"; do
   "$bench" cycles "$h" "$cycles" "$play_ms" "${files[@]}" >"$log/cycles-$h" 2>/dev/null &
   pids+=($!)
 done
+# Before the first init plus the plugins loaded: one cycle of each file in a fresh process, where
+# everything a first use sets up (plugins, types, their tables) is there and nothing has piled up.
+for h in tarquen playbin-trim; do
+  "$bench" cycles "$h" "${#files[@]}" "$play_ms" "${files[@]}" >"$log/once-$h" 2>/dev/null &
+  pids+=($!)
+done
 wait "${pids[@]}" || true
 every=$(( cycles / 10 > 0 ? cycles / 10 : 1 ))
 first=$every; last=$(( every * 10 ))
@@ -185,6 +191,12 @@ echo "after Tarquen_Free $(field rss_after_free "$f") MB, before Tarquen_Init $(
   "playbin + malloc_trim(0) after its last teardown $(field rss_after_free "$pf") MB, before gst_init $(field rss_before_init "$pf") MB"
 row "MB, RSS after Tarquen_Free over before Tarquen_Init (plugins loaded)" "$held" \
   "playbin + malloc_trim(0) after its last teardown over before gst_init $peer_held" ""
+over_once=$(awk -v a="$(field rss_after_free "$f")" -v b="$(field rss_after_free "$log/once-tarquen")" 'BEGIN { printf "%.1f", a - b }')
+peer_over_once=$(awk -v a="$(field rss_after_free "$pf")" -v b="$(field rss_after_free "$log/once-playbin-trim")" 'BEGIN { printf "%.1f", a - b }')
+echo "after one cycle of each file in a fresh process: Tarquen after Tarquen_Free $(field rss_after_free "$log/once-tarquen") MB," \
+  "playbin + malloc_trim(0) after its teardown $(field rss_after_free "$log/once-playbin-trim") MB"
+row "MB, RSS after Tarquen_Free over the same after one cycle of each file (before init plus the plugins)" "$over_once" \
+  "playbin + malloc_trim(0), the same $peer_over_once" ""
 
 echo "== summary ($runs run(s), ${seconds} s clips, $cycles cycles)"
 echo "| figure | tarquen | peer | ratio |"

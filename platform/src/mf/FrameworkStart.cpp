@@ -1,5 +1,6 @@
 #include "FrameworkStart.h"
 
+#include "BufferMemory.h"
 #include "MfInternal.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@ bool EnsureGStreamer() {
         GError* error = nullptr;
         ready = gst_init_check(nullptr, nullptr, &error);
         if (error) g_error_free(error);
+        if (ready) MapLargeBufferMemory();
     });
     return ready;
 }
