@@ -111,16 +111,21 @@ for c in 1080p.mp4 480p.mp4 aac.m4a; do
   row "" "" "decode only (no servers) $dc" "$(ratio "$tq" "$dc")"
 done
 
-echo "== start-up on 1080p.mp4, median of $runs (ms), both sides warm"
-: >"$log/startup"
-for _ in $(seq $runs); do "$bench" startup "$out/1080p.mp4" >>"$log/startup" 2>/dev/null || true; done
-lp=$(field load_to_playing "$log/startup"); lf=$(field load_to_first_frame "$log/startup")
-pp=$(field peer_playbin_to_playing "$log/startup"); lc=$(field cold_load_to_first_frame "$log/startup")
-echo "load -> playing $lp, load -> first frame $lf, playbin -> PLAYING $pp; ratios $(ratio "$lp" "$pp") and $(ratio "$lf" "$pp")"
-echo "first open of the process (plugins not yet loaded): load -> first frame $lc"
-row "ms, load to playing (warm)" "$lp" "playbin to PLAYING $pp" "$(ratio "$lp" "$pp")"
-row "ms, load to first frame drawn (warm)" "$lf" "playbin to PLAYING $pp" "$(ratio "$lf" "$pp")"
-row "ms, the same for the first open of a process" "$lc" "" ""
+echo "== init (Tarquen_Init or gst_init) to the first frame drawn in a 640x480 window, median of $runs (ms)"
+echo "   cold: in a process that has loaded no plugin yet; warm: once more in the same process"
+for c in 1080p.mp4 480p.mp4; do
+  : >"$log/first-$c"
+  for _ in $(seq "$runs"); do
+    for p in tarquen playbin; do
+      "$bench" first-frame $p "$out/$c" 2>/dev/null | awk -v p=$p '{print p "_" $1, $2}' >>"$log/first-$c" || true
+    done
+  done
+  for k in cold warm; do
+    tq=$(field tarquen_first_frame_$k "$log/first-$c"); pb=$(field playbin_first_frame_$k "$log/first-$c")
+    echo "$c $k: tarquen $tq, playbin $pb, ratio $(ratio "$tq" "$pb")"
+    row "ms, init to first frame drawn, $c, $k" "$tq" "playbin $pb" "$(ratio "$tq" "$pb")"
+  done
+done
 
 echo "== the painter's pixel work per frame (CPU µs), beside GStreamer's converter"
 # Columns: format frame window converter painter ratio ...; two rows go into the table.

@@ -4,7 +4,8 @@
 //   tq_bench cputime [--servers PID,...] CMD [ARGS...]
 //                                    user+sys CPU seconds of CMD, and of the servers it drew on
 //   tq_bench play FILE               plays FILE to its end through the exports
-//   tq_bench startup FILE            load -> playing, load -> first frame drawn; playbin -> PLAYING
+//   tq_bench first-frame tarquen|playbin FILE
+//                                    init -> first frame drawn, cold (a fresh process), then warm
 //   tq_bench ops FILE                close, free, seek, snapshot, report (with their peers)
 //   tq_bench cycles HOST N MS FILE...
 //                                    RSS over N load/play/stop cycles of MS ms of play each, every
@@ -209,12 +210,6 @@ private:
     GstBus* bus_ = nullptr;
 };
 
-double PlaybinToPlaying(const std::string& file) {
-    Playbin playbin(file);
-    auto t0 = Clock::now();
-    return playbin.ChangeTo(GST_STATE_PLAYING) ? MsSince(t0) : -1;
-}
-
 // playbin's accurate seek to the middle of file, paused, until its position reads the target.
 double PlaybinSeek(const std::string& file, Window window) {
     Playbin playbin(file, window);
@@ -229,25 +224,28 @@ double PlaybinSeek(const std::string& file, Window window) {
     return landed ? MsSince(t0) : -1;
 }
 
-int Startup(const std::string& file) {
-    {
-        Windows win(640, 360);
-        Tarquen_Init(win.owner, 0);
-        // Both sides are timed warm: the first open of a process loads the plugins and codec
-        // libraries, which the peer, run after it in the same process, would not pay again.
-        auto cold = Clock::now();
-        Load(win.video, file);
-        if (WaitFor([&] { return win.Drawn(); }, 10000)) Report("cold_load_to_first_frame", MsSince(cold), "ms");
-        Tarquen_Free();
+// From Tarquen_Init (or gst_init) to the first frame drawn in a 640x480 window: first in a process
+// that has loaded no plugin yet (cold), then once more in the same process (warm). Both sides are
+// read the same way, by the window's pixels, and playbin draws into the same window.
+int FirstFrame(const std::string& player, const std::string& file) {
+    const bool tarquen = player == "tarquen";
+    if (!tarquen && player != "playbin") return 2;
+    Windows win(640, 480);
+    for (const char* name : {"first_frame_cold", "first_frame_warm"}) {
         win.Clear();
-        Tarquen_Init(win.owner, 0);
         auto t0 = Clock::now();
-        Load(win.video, file);
-        if (WaitFor([] { return Tarquen_GetState() == 2; }, 10000)) Report("load_to_playing", MsSince(t0), "ms");
-        if (WaitFor([&] { return win.Drawn(); }, 10000)) Report("load_to_first_frame", MsSince(t0), "ms");
-        Tarquen_Free();
+        if (tarquen) {
+            Tarquen_Init(win.owner, 0);
+            Load(win.video, file);
+            if (WaitFor([&] { return win.Drawn(); }, 10000)) Report(name, MsSince(t0), "ms");
+            Tarquen_Free();
+        } else {
+            gst_init(nullptr, nullptr);
+            Playbin playbin(file, win.video);
+            gst_element_set_state(playbin.Element(), GST_STATE_PLAYING);
+            if (WaitFor([&] { return win.Drawn(); }, 10000)) Report(name, MsSince(t0), "ms");
+        }
     }
-    Report("peer_playbin_to_playing", PlaybinToPlaying(file), "ms");
     return 0;
 }
 
@@ -476,17 +474,17 @@ int Cycles(CycleHost host, int n, int playMs, const std::vector<std::string>& fi
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tq_bench cputime|play|startup|ops|cycles ...\n");
+        std::fprintf(stderr, "usage: tq_bench cputime|play|first-frame|ops|cycles ...\n");
         return 2;
     }
     std::string cmd = argv[1];
     if (cmd == "cputime") return CpuTime(argv + 2);
     CycleHost host;
+    if (cmd == "first-frame" && argc >= 4) return FirstFrame(argv[2], argv[3]);
     if (cmd == "cycles" && argc >= 6 && ParseCycleHost(argv[2], &host))
         return Cycles(host, std::atoi(argv[3]), std::atoi(argv[4]), std::vector<std::string>(argv + 5, argv + argc));
     gst_init(nullptr, nullptr);
     if (cmd == "play") return Play(argv[2]);
-    if (cmd == "startup") return Startup(argv[2]);
     if (cmd == "ops") return Ops(argv[2]);
     return 2;
 }
