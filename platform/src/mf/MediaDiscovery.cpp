@@ -214,17 +214,35 @@ void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer refused
     gst_object_unref(uridecodebin);
 }
 
-// A sparse stream's tags may come with its first block, after the gap that already let the
-// discoverer finish. A subtitle stream with no tags at all (a container gives each stream at
-// least its own) was cut short that way.
-bool SubtitleTagsMissed(GstDiscovererInfo* info) {
-    GList* list = gst_discoverer_info_get_subtitle_streams(info);
+bool HasLanguage(GstDiscovererStreamInfo* stream) {
+    const GstTagList* tags = gst_discoverer_stream_info_get_tags(stream);
+    return tags && gst_tag_list_get_tag_size(tags, GST_TAG_LANGUAGE_CODE) > 0;
+}
+
+// A sparse stream's tags, and at times its stream-start, may come with its first block, after
+// the gap that already let the discoverer finish; on a loaded machine that happens to the same
+// file more than once in a row. A subtitle stream without its language (the parser's tags may
+// have come, the container's not yet), or an elementary stream without its id, was cut short
+// that way; a medium that really lacks them is read kDiscoveryAttempts times.
+bool StreamsCutShort(GstDiscovererInfo* info) {
+    GList* list = gst_discoverer_info_get_stream_list(info);
     bool missed = false;
-    for (GList* l = list; l; l = l->next)
-        missed = missed || !gst_discoverer_stream_info_get_tags(static_cast<GstDiscovererStreamInfo*>(l->data));
+    for (GList* l = list; l && !missed; l = l->next) {
+        auto* stream = static_cast<GstDiscovererStreamInfo*>(l->data);
+        // A container, or a tag wrapper such as ID3, has no id of its own.
+        if (!GST_IS_DISCOVERER_AUDIO_INFO(stream) && !GST_IS_DISCOVERER_VIDEO_INFO(stream) &&
+            !GST_IS_DISCOVERER_SUBTITLE_INFO(stream))
+            continue;
+        missed = !gst_discoverer_stream_info_get_stream_id(stream) ||
+                 (GST_IS_DISCOVERER_SUBTITLE_INFO(stream) && !HasLanguage(stream));
+    }
     gst_discoverer_stream_info_list_free(list);
     return missed;
 }
+
+// Discoveries of one medium while its streams come out cut short; bounded, as a medium may
+// really lack what is looked for.
+constexpr int kDiscoveryAttempts = 4;
 
 HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
@@ -243,10 +261,12 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     std::atomic<bool> refused{false};  // outlives the discoverer's streaming threads: unreffed below
     g_signal_connect(discoverer, "source-setup", G_CALLBACK(OnDiscoverySourceSetup), &refused);
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
-    if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK && SubtitleTagsMissed(info)) {
+    for (int attempt = 1; attempt < kDiscoveryAttempts && info &&
+                          gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK && StreamsCutShort(info);
+         ++attempt) {
         g_object_unref(info);
         g_clear_error(&error);
-        info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);  // once: still bounded
+        info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
     }
     GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
     HRESULT hr = S_OK;
