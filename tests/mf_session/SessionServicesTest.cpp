@@ -5,6 +5,8 @@
 #include <mferror.h>
 
 #include <ctime>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -219,6 +221,37 @@ TEST_F(SessionServicesTest, TheSelectedStreamOfItsTypeIsTheOnePlayed) {
     UINT32 channels = 0;
     ASSERT_OK(volume->GetChannelCount(&channels));
     EXPECT_EQ(1u, channels) << "the first audio stream (stereo) played instead of the selected one";
+}
+
+}  // namespace
+
+namespace {
+
+// One playbin serves file after file: the stream chosen for one file is not the next file's.
+TEST_F(SessionServicesTest, TheStreamChosenForOneFileIsNotTheNextFilesOne) {
+    const struct {
+        bool second;  // the second audio stream (mono) in place of the first (stereo)
+        UINT32 channels;
+    } files[] = {{true, 1}, {false, 2}, {true, 1}};
+    std::vector<OpenedMedia> opened(std::size(files));
+    for (size_t i = 0; i < std::size(files); ++i) {
+        const bool second = files[i].second;
+        ASSERT_OK(OpenMedia(FixturePath("two_audio.mkv"), RendererKind::Real, &opened[i], [second](IMFPresentationDescriptor* pd) {
+            if (!second) return S_OK;
+            HRESULT hr = pd->DeselectStream(0);
+            return SUCCEEDED(hr) ? pd->SelectStream(1) : hr;
+        }));
+        const size_t from = recorder_->Events().size();
+        ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, opened[i].topology.Get()));
+        ASSERT_GE(recorder_->WaitFor(MESessionTopologyStatus, std::chrono::seconds(10), from), 0) << "file " << i;
+        ASSERT_NO_FATAL_FAILURE(StartAndWait());
+        ComPtr<IMFAudioStreamVolume> volume;
+        ASSERT_OK(MFGetService(session_.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
+                               reinterpret_cast<void**>(volume.GetAddressOf())));
+        UINT32 channels = 0;
+        ASSERT_OK(volume->GetChannelCount(&channels));
+        EXPECT_EQ(files[i].channels, channels) << "file " << i;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "SessionPipeline.h"
 
+#include "KeptPlaybin.h"
 #include "MemoryGiveBack.h"
 
 #include <mfapi.h>
@@ -105,23 +106,29 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer) {
 
 HRESULT BuildPlaybin(SessionPipeline* out) {
     std::string uri = out->source->Uri();
-    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    if (!playbin) return MF_E_TOPO_CODEC_NOT_FOUND;
-    out->pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
+    GstElement* playbin = TakeKeptPlaybin();
+    if (!playbin) {
+        playbin = gst_element_factory_make("playbin", nullptr);
+        if (!playbin) return MF_E_TOPO_CODEC_NOT_FOUND;
+        gst_object_ref_sink(playbin);
+        g_signal_connect(playbin, "element-setup", G_CALLBACK(OnElementSetup), nullptr);
+    }
+    out->pipeline = playbin;
+    out->playbin = true;
     guint flags = kPlayFlagNativeVideo;
     if (out->audio) flags |= kPlayFlagAudio;
     if (out->video) flags |= kPlayFlagVideo;
     g_object_set(playbin, "uri", uri.c_str(), "flags", flags, nullptr);
     if (out->audio) g_object_set(playbin, "audio-sink", out->audio->SinkElement(), nullptr);
     if (out->video) g_object_set(playbin, "video-sink", out->video->SinkElement(), nullptr);
-    g_signal_connect(playbin, "element-setup", G_CALLBACK(OnElementSetup), nullptr);
     if (out->audioIndex > 0)
-        g_signal_connect(playbin, "audio-changed", G_CALLBACK((SelectOnceKnown<kAudioCount, kCurrentAudio>)),
-                         GINT_TO_POINTER(out->audioIndex));
+        out->audioSelection =
+            g_signal_connect(playbin, "audio-changed", G_CALLBACK((SelectOnceKnown<kAudioCount, kCurrentAudio>)),
+                             GINT_TO_POINTER(out->audioIndex));
     if (out->videoIndex > 0)
-        g_signal_connect(playbin, "video-changed", G_CALLBACK((SelectOnceKnown<kVideoCount, kCurrentVideo>)),
-                         GINT_TO_POINTER(out->videoIndex));
-    out->playbin = true;
+        out->videoSelection =
+            g_signal_connect(playbin, "video-changed", G_CALLBACK((SelectOnceKnown<kVideoCount, kCurrentVideo>)),
+                             GINT_TO_POINTER(out->videoIndex));
     return S_OK;
 }
 
@@ -162,12 +169,33 @@ HRESULT BuildDevicePipeline(SessionPipeline* out) {
     return S_OK;
 }
 
+// Any thread: an error posted that the session has not handled yet.
+bool ErrorPending(GstElement* pipeline) {
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* error = bus ? gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR) : nullptr;
+    if (error) gst_message_unref(error);
+    if (bus) gst_object_unref(bus);
+    return error != nullptr;
+}
+
 }  // namespace
 
 SessionPipeline::~SessionPipeline() {
     if (!pipeline) return;
+    // playbin's sink bin can be left with request pads of a file that failed while it was being
+    // linked, which the next file's would clash with: only a playbin whose file prerolled and
+    // never failed serves another.
+    const bool keep = playbin && prerolled && !failed && !ErrorPending(pipeline);
     gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
+    if (keep) {
+        // The file's stream choice and renderers go; the playbin stays for the next file.
+        for (gulong handler : {audioSelection, videoSelection})
+            if (handler) g_signal_handler_disconnect(pipeline, handler);
+        g_object_set(pipeline, "audio-sink", nullptr, "video-sink", nullptr, nullptr);
+        KeepPlaybin(pipeline);
+    } else {
+        gst_object_unref(pipeline);
+    }
     // What only this pipeline held goes with it, before the freed memory is given back.
     source = nullptr;
     audio = nullptr;

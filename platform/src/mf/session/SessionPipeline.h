@@ -1,6 +1,7 @@
 // The pipeline of one topology: read through the topology's public interfaces, built as
 // playbin for a URI source (stream selection by index within type, one renderer bin per
-// branch) or as device element ! decodebin ! renderer for a device source.
+// branch) or as device element ! decodebin ! renderer for a device source. A playbin that
+// played its file without failing is kept for the next file's pipeline.
 #pragma once
 
 #include "../MfInternal.h"
@@ -29,4 +30,10 @@ struct SessionPipeline {
     int audioIndex = -1;
     int videoIndex = -1;
     bool playbin = false;
+    // playbin's handlers that pick those streams; 0 when not connected.
+    gulong audioSelection = 0;
+    gulong videoSelection = 0;
+    // Set by the session: the pipeline prerolled; it reported an error.
+    bool prerolled = false;
+    bool failed = false;
 };

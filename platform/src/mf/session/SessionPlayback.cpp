@@ -441,6 +441,7 @@ void SessionPlayback::OnAsyncDone() {
 
 void SessionPlayback::OnPrerolled() {
     phase_ = Phase::Ready;
+    pipeline_->prerolled = true;
     NoteHeld();
     SessionShared::Media media;
     media.audio = pipeline_->audio;
@@ -491,6 +492,7 @@ void SessionPlayback::OnError(GstMessage* message) {
     HRESULT status = ResultFromGstError(error);
     if (error) g_error_free(error);
     if (phase_ == Phase::Prerolling) phase_ = Phase::Failed;
+    pipeline_->failed = true;
     Queue(MEError, status);
     // The request in flight will not settle now: it fails with the error.
     if (inFlight_) Complete(status);
