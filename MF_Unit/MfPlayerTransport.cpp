@@ -46,19 +46,15 @@ BOOL TMfPlayer::Pause() {
 
 BOOL TMfPlayer::SetMediaState(uint8_t request) {
     const TEndWatch watch = WatchForEnd();
+    BOOL written = FALSE;  // the request wrote its own state
     switch (request) {
-        case stStopped:
-            if (Stop()) KeepEnd(watch, stStopped);
-            break;
-        case stPlaying:
-            if (Play()) KeepEnd(watch, stPlaying);
-            break;
-        case stPaused:
-            if (Pause()) KeepEnd(watch, stPaused);
-            break;
+        case stStopped: written = Stop(); break;
+        case stPlaying: written = Play(); break;
+        case stPaused: written = Pause(); break;
         case stClosed: Shutdown(); break;
         default: break;
     }
+    if (written) KeepEnd(watch, static_cast<TPlayerState>(request));
     return TRUE;
 }
 

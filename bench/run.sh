@@ -78,6 +78,7 @@ median() {
     if (m >= 100 || m <= -100) printf "%.0f\n", m; else printf "%.3g\n", m }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a - b }'; }  # MB, to a tenth
 field() {  # field NAME FILE : median of that line's value over the runs in FILE
   awk -v k="$1" '$1==k{print $2}' "$2" | median
 }
@@ -180,24 +181,24 @@ for (( i = every; i <= last; i += every )); do
 done
 printf '%s\n' "${curve[@]}"
 trimmed_last=$(field rss_cycle_$last "$log/cycles-playbin-trim")
-trimmed_growth=$(awk -v a="$trimmed_last" -v b="$(field rss_cycle_$first "$log/cycles-playbin-trim")" 'BEGIN { printf "%.1f", a - b }')
+trimmed_growth=$(minus "$trimmed_last" "$(field rss_cycle_$first "$log/cycles-playbin-trim")")
 for h in tarquen tarquen-pump; do
   f=$log/cycles-$h; at_last=$(field rss_cycle_$last "$f")
-  growth=$(awk -v a="$at_last" -v b="$(field rss_cycle_$first "$f")" 'BEGIN { printf "%.1f", a - b }')
+  growth=$(minus "$at_last" "$(field rss_cycle_$first "$f")")
   name="not pumping"; [ $h = tarquen-pump ] && name="pumping"
   row "MB, RSS at cycle $last, host $name" "$at_last" "playbin + malloc_trim(0) $trimmed_last" "$(ratio "$at_last" "$trimmed_last")"
   row "MB, RSS growth from cycle $first to $last, host $name" "$growth" "playbin + malloc_trim(0) $trimmed_growth" ""
 done
 f=$log/cycles-tarquen; pf=$log/cycles-playbin-trim
-held=$(awk -v a="$(field rss_after_free "$f")" -v b="$(field rss_before_init "$f")" 'BEGIN { printf "%.1f", a - b }')
-peer_held=$(awk -v a="$(field rss_after_free "$pf")" -v b="$(field rss_before_init "$pf")" 'BEGIN { printf "%.1f", a - b }')
+held=$(minus "$(field rss_after_free "$f")" "$(field rss_before_init "$f")")
+peer_held=$(minus "$(field rss_after_free "$pf")" "$(field rss_before_init "$pf")")
 echo "after Tarquen_Free $(field rss_after_free "$f") MB, before Tarquen_Init $(field rss_before_init "$f") MB" \
   "(of the difference $(field rss_file_growth "$f") MB mapped from files: libraries and plugins);" \
   "playbin + malloc_trim(0) after its last teardown $(field rss_after_free "$pf") MB, before gst_init $(field rss_before_init "$pf") MB"
 row "MB, RSS after Tarquen_Free over before Tarquen_Init (plugins loaded)" "$held" \
   "playbin + malloc_trim(0) after its last teardown over before gst_init $peer_held" ""
-over_once=$(awk -v a="$(field rss_after_free "$f")" -v b="$(field rss_after_free "$log/once-tarquen")" 'BEGIN { printf "%.1f", a - b }')
-peer_over_once=$(awk -v a="$(field rss_after_free "$pf")" -v b="$(field rss_after_free "$log/once-playbin-trim")" 'BEGIN { printf "%.1f", a - b }')
+over_once=$(minus "$(field rss_after_free "$f")" "$(field rss_after_free "$log/once-tarquen")")
+peer_over_once=$(minus "$(field rss_after_free "$pf")" "$(field rss_after_free "$log/once-playbin-trim")")
 echo "after one cycle of each file in a fresh process: Tarquen after Tarquen_Free $(field rss_after_free "$log/once-tarquen") MB," \
   "playbin + malloc_trim(0) after its teardown $(field rss_after_free "$log/once-playbin-trim") MB"
 row "MB, RSS after Tarquen_Free over the same after one cycle of each file (before init plus the plugins)" "$over_once" \

@@ -202,30 +202,34 @@ TEST_F(SessionServicesTest, CorrelatedTimePairsTheClockWithTheMonotonicSystemTim
 
 namespace {
 
-// The second audio stream of a file (mono Vorbis after stereo AAC), selected in the
-// presentation descriptor, is the one that plays: the volume service counts its one channel.
+// two_audio.mkv plays its second audio stream (mono Vorbis) in place of its first (stereo AAC).
+HRESULT SelectSecondAudio(IMFPresentationDescriptor* pd) {
+    HRESULT hr = pd->DeselectStream(0);
+    return SUCCEEDED(hr) ? pd->SelectStream(1) : hr;
+}
+
+// The channels of the audio stream that plays, as the session's volume service counts them.
+void PlayedChannels(IMFMediaSession* session, UINT32* channels) {
+    ComPtr<IMFAudioStreamVolume> volume;
+    ASSERT_OK(MFGetService(session, MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
+                           reinterpret_cast<void**>(volume.GetAddressOf())));
+    ASSERT_OK(volume->GetChannelCount(channels));
+}
+
+// The second audio stream of a file, selected in the presentation descriptor, is the one that
+// plays: the volume service counts its one channel.
 TEST_F(SessionServicesTest, TheSelectedStreamOfItsTypeIsTheOnePlayed) {
-    ASSERT_OK(OpenMedia(FixturePath("two_audio.mkv"), RendererKind::Real, &media_, [](IMFPresentationDescriptor* pd) {
-        HRESULT hr = pd->DeselectStream(0);
-        return SUCCEEDED(hr) ? pd->SelectStream(1) : hr;
-    }));
+    ASSERT_OK(OpenMedia(FixturePath("two_audio.mkv"), RendererKind::Real, &media_, SelectSecondAudio));
     ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, media_.topology.Get()));
     ASSERT_GE(recorder_->WaitFor(MESessionTopologyStatus), 0);
     ComPtr<IMFClock> clock;
     ASSERT_OK(session_->GetClock(clock.GetAddressOf()));
     ASSERT_OK(clock.As(IID_IMFPresentationClock, &clock_));
     ASSERT_NO_FATAL_FAILURE(StartAndWait());
-    ComPtr<IMFAudioStreamVolume> volume;
-    ASSERT_OK(MFGetService(session_.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
-                           reinterpret_cast<void**>(volume.GetAddressOf())));
     UINT32 channels = 0;
-    ASSERT_OK(volume->GetChannelCount(&channels));
+    ASSERT_NO_FATAL_FAILURE(PlayedChannels(session_.Get(), &channels));
     EXPECT_EQ(1u, channels) << "the first audio stream (stereo) played instead of the selected one";
 }
-
-}  // namespace
-
-namespace {
 
 // One playbin serves file after file: the stream chosen for one file is not the next file's.
 TEST_F(SessionServicesTest, TheStreamChosenForOneFileIsNotTheNextFilesOne) {
@@ -235,21 +239,14 @@ TEST_F(SessionServicesTest, TheStreamChosenForOneFileIsNotTheNextFilesOne) {
     } files[] = {{true, 1}, {false, 2}, {true, 1}};
     std::vector<OpenedMedia> opened(std::size(files));
     for (size_t i = 0; i < std::size(files); ++i) {
-        const bool second = files[i].second;
-        ASSERT_OK(OpenMedia(FixturePath("two_audio.mkv"), RendererKind::Real, &opened[i], [second](IMFPresentationDescriptor* pd) {
-            if (!second) return S_OK;
-            HRESULT hr = pd->DeselectStream(0);
-            return SUCCEEDED(hr) ? pd->SelectStream(1) : hr;
-        }));
+        ASSERT_OK(OpenMedia(FixturePath("two_audio.mkv"), RendererKind::Real, &opened[i],
+                            files[i].second ? SelectSecondAudio : nullptr));
         const size_t from = recorder_->Events().size();
         ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, opened[i].topology.Get()));
         ASSERT_GE(recorder_->WaitFor(MESessionTopologyStatus, std::chrono::seconds(10), from), 0) << "file " << i;
         ASSERT_NO_FATAL_FAILURE(StartAndWait());
-        ComPtr<IMFAudioStreamVolume> volume;
-        ASSERT_OK(MFGetService(session_.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
-                               reinterpret_cast<void**>(volume.GetAddressOf())));
         UINT32 channels = 0;
-        ASSERT_OK(volume->GetChannelCount(&channels));
+        ASSERT_NO_FATAL_FAILURE(PlayedChannels(session_.Get(), &channels));
         EXPECT_EQ(files[i].channels, channels) << "file " << i;
     }
 }
