@@ -55,10 +55,11 @@ TARQUEN_EXPORT int32_t Tarquen_Init(TARQUEN_HWND ownerWindow, int32_t unused) {
     std::lock_guard<THostCallLock> serialised(HostCallLock());
     if (MfPlayer) return kFalse;
     return RunGuarded(kFalse, [&] {
+        // First: it takes the loader's lock, which the framework's start lets a plugin load hold.
+        KeepLibraryLoaded();
         CompleteLoadOnLoadingThread();
         ExchangePlayer(new TMfPlayer(ToWindow(ownerWindow)));
         OwnerWindow = ToWindow(ownerWindow);
-        KeepLibraryLoaded();
         return kTrue;
     });
 }

@@ -27,9 +27,16 @@ public:
 
 // The error trap behind Trapped(): arm records the request serial from which errors count;
 // disarm syncs with the server and tells whether an X error (or the loss of the connection)
-// happened since arming. Nested arming on one thread is allowed. Call with a DisplayLock held.
-void ArmErrorTrapLocked(Display* display);
-bool DisarmErrorTrapLocked(Display* display);  // true: no error
+// happened since arming. Nested arming on one thread is allowed, innermost disarmed first.
+// Call with a DisplayLock held; the trap lives in the caller's frame while armed.
+struct ErrorTrap {
+    Display* display;
+    unsigned long firstSerial;  // errors of earlier requests belong to no trap
+    int error;
+    ErrorTrap* outer;
+};
+void ArmErrorTrapLocked(Display* display, ErrorTrap* trap);
+bool DisarmErrorTrapLocked(Display* display, ErrorTrap* trap);  // true: no error
 
 // Runs f() with the X error trap armed for SharedDisplay(), then XSync; false if an X error
 // occurred (or there is no display). Call with a DisplayLock held. f must not throw past Xlib
@@ -38,14 +45,15 @@ template <class F>
 bool Trapped(F&& f) {
     Display* display = SharedDisplay();
     if (!display) return false;
-    ArmErrorTrapLocked(display);
+    ErrorTrap trap;
+    ArmErrorTrapLocked(display, &trap);
     try {
         std::forward<F>(f)();
     } catch (...) {
-        DisarmErrorTrapLocked(display);
+        DisarmErrorTrapLocked(display, &trap);
         throw;
     }
-    return DisarmErrorTrapLocked(display);
+    return DisarmErrorTrapLocked(display, &trap);
 }
 
 }  // namespace tq::x11

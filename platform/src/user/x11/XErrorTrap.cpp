@@ -3,8 +3,6 @@
 #include "user/x11/DisplayConnection.h"
 #include "user/x11/X11Access.h"
 
-#include <vector>
-
 // Last: it defines min and max as macros.
 #include <X11/Xlibint.h>
 
@@ -12,14 +10,10 @@ namespace tq::x11 {
 
 namespace {
 
-struct Trap {
-    Display* display;
-    unsigned long firstSerial;  // errors of earlier requests belong to no trap
-    int error;
-};
-
-// Traps armed on this thread, innermost last.
-thread_local std::vector<Trap> t_traps;
+// The innermost trap armed on this thread. A plain pointer: a thread-local with a destructor
+// registers it on the thread's first use, under the dynamic loader's lock, which a plugin being
+// loaded on another thread holds for tens of milliseconds.
+thread_local ErrorTrap* t_innermost = nullptr;
 
 // Error codes are one byte on the wire; 0 is not an error.
 constexpr int kHighestErrorCode = 255;
@@ -35,9 +29,9 @@ WireToError g_previousConverters[kHighestErrorCode + 1];
 Bool OnOwnConnectionError(Display* display, XErrorEvent* event, xError* wire) {
     WireToError previous = g_previousConverters[event->error_code];
     if (previous && !previous(display, event, wire)) return False;
-    for (auto it = t_traps.rbegin(); it != t_traps.rend(); ++it) {
-        if (it->display == display && event->serial >= it->firstSerial) {
-            if (it->error == Success) it->error = event->error_code;
+    for (ErrorTrap* trap = t_innermost; trap; trap = trap->outer) {
+        if (trap->display == display && event->serial >= trap->firstSerial) {
+            if (trap->error == Success) trap->error = event->error_code;
             break;
         }
     }
@@ -53,16 +47,17 @@ void RouteErrorsToTraps(Display* display) {
         g_previousConverters[code] = XESetWireToError(display, code, OnOwnConnectionError);
 }
 
-void ArmErrorTrapLocked(Display* display) { t_traps.push_back(Trap{display, NextRequest(display), Success}); }
+void ArmErrorTrapLocked(Display* display, ErrorTrap* trap) {
+    *trap = ErrorTrap{display, NextRequest(display), Success, t_innermost};
+    t_innermost = trap;
+}
 
-bool DisarmErrorTrapLocked(Display* display) {
+bool DisarmErrorTrapLocked(Display* display, ErrorTrap* trap) {
     XSync(display, False);
-    Trap trap = t_traps.back();
-    t_traps.pop_back();
+    t_innermost = trap->outer;
     // An error of a nested trap's requests also fails the outer one.
-    if (trap.error != Success && !t_traps.empty() && t_traps.back().error == Success)
-        t_traps.back().error = trap.error;
-    return trap.error == Success && !DisplayConnection::Instance().Lost();
+    if (trap->error != Success && trap->outer && trap->outer->error == Success) trap->outer->error = trap->error;
+    return trap->error == Success && !DisplayConnection::Instance().Lost();
 }
 
 }  // namespace tq::x11
