@@ -1,6 +1,7 @@
 #include "FrameworkStart.h"
 
 #include "BufferMemory.h"
+#include "DecoderPreload.h"
 #include "MfInternal.h"
 
 #include <atomic>
@@ -22,7 +23,9 @@ bool EnsureGStreamer() {
         GError* error = nullptr;
         ready = gst_init_check(nullptr, nullptr, &error);
         if (error) g_error_free(error);
-        if (ready) MapLargeBufferMemory();
+        if (!ready) return;
+        MapLargeBufferMemory();
+        PreloadDecoders();
     });
     return ready;
 }
@@ -41,11 +44,15 @@ HRESULT WINAPI MFStartup(ULONG version, DWORD flags) {
 }
 
 // Counts one stop. Without a matching start it changes nothing and answers
-// MF_E_NOT_INITIALIZED, so a second shutdown is harmless. GStreamer stays initialised. Any thread.
+// MF_E_NOT_INITIALIZED, so a second shutdown is harmless. GStreamer stays initialised; the last
+// stop waits for the decoders' load begun at the first start. Any thread.
 HRESULT WINAPI MFShutdown() {
     int count = g_startCount.load();
     while (count > 0) {
-        if (g_startCount.compare_exchange_weak(count, count - 1)) return S_OK;
+        if (g_startCount.compare_exchange_weak(count, count - 1)) {
+            if (count == 1) AwaitDecoderPreload();
+            return S_OK;
+        }
     }
     return MF_E_NOT_INITIALIZED;
 }

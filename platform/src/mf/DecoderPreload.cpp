@@ -1,0 +1,38 @@
+#include "DecoderPreload.h"
+
+#include <gst/gst.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr const char* kDecoderPlugin = "libav";
+
+std::mutex g_lock;
+std::condition_variable g_done;
+bool g_loading = false;
+
+}  // namespace
+
+void PreloadDecoders() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    try {
+        std::thread([] {
+            if (GstPlugin* plugin = gst_plugin_load_by_name(kDecoderPlugin)) gst_object_unref(plugin);
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_loading = false;
+            g_done.notify_all();
+        }).detach();
+        g_loading = true;
+    } catch (const std::system_error&) {
+        // No thread: the first file that needs the plugin loads it.
+    }
+}
+
+void AwaitDecoderPreload() {
+    std::unique_lock<std::mutex> hold(g_lock);
+    g_done.wait(hold, [] { return !g_loading; });
+}
