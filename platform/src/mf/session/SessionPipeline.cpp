@@ -7,11 +7,12 @@
 
 namespace {
 
-// playbin's flags (GstPlayFlags): video, audio. Text and visualisation stay off. The video
-// renderer converts and scales what it is given itself, so playbin adds no video converters of
-// its own in front.
+// playbin's flags (GstPlayFlags): video, audio. Text and visualisation stay off. The renderers
+// convert what they are given themselves (the video renderer also scales, the audio renderer
+// resamples and applies the gains), so playbin adds no converters or volume of its own in front.
 constexpr guint kPlayFlagVideo = 0x1;
 constexpr guint kPlayFlagAudio = 0x2;
+constexpr guint kPlayFlagNativeAudio = 0x20;
 constexpr guint kPlayFlagNativeVideo = 0x40;
 
 // The renderer behind an output node: its object is an activation object (what the player
@@ -115,7 +116,7 @@ HRESULT BuildPlaybin(SessionPipeline* out) {
     }
     out->pipeline = playbin;
     out->playbin = true;
-    guint flags = kPlayFlagNativeVideo;
+    guint flags = kPlayFlagNativeAudio | kPlayFlagNativeVideo;
     if (out->audio) flags |= kPlayFlagAudio;
     if (out->video) flags |= kPlayFlagVideo;
     g_object_set(playbin, "uri", uri.c_str(), "flags", flags, nullptr);
