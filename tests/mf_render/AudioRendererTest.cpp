@@ -1,5 +1,6 @@
 // The audio renderer against a real PulseAudio server: per-channel gains measured on a null
 // sink's monitor, channel counts from negotiated caps, the sink chosen without a server.
+#include "ChildTest.h"
 #include "RenderTestSupport.h"
 
 #include <gst/app/gstappsink.h>
@@ -7,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 #include <string>
@@ -323,20 +326,21 @@ TEST(AudioStreamVolumeTest, TheRendererHoldsOneReferencePerInterfaceHandedOut) {
 
 namespace {
 
-// Sets an environment variable for the scope.
-class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        setenv(name, value, 1);
+// The audio server's indexes of the client connections this process holds open.
+std::vector<int> OwnServerConnections() {
+    std::vector<int> found;
+    FILE* out = popen("pactl list clients 2>/dev/null", "r");
+    if (!out) return found;
+    const std::string ownId = "application.process.id = \"" + std::to_string(getpid()) + "\"";
+    char line[512];
+    int client = -1;
+    while (std::fgets(line, sizeof line, out)) {
+        if (std::sscanf(line, "Client #%d", &client) == 1) continue;
+        if (client >= 0 && std::strstr(line, ownId.c_str())) found.push_back(client);
     }
-    ~EnvScope() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
+    pclose(out);
+    return found;
+}
 
 std::string SinkFactory(const Renderer& r, gboolean* sync) {
     GstElement* inner = InnerSink(r.renderer->SinkElement());
@@ -357,13 +361,30 @@ TEST(AudioSinkChoiceTest, TheAudioServerWhenItAnswers) {
     EXPECT_EQ("pulsesink", SinkFactory(r, &sync));
 }
 
-TEST(AudioSinkChoiceTest, AClockedNullSinkWithoutAServer) {
-    GstErrorWatch watch;
-    Renderer r;
-    {
-        EnvScope noServer("PULSE_SERVER", "unix:/nonexistent/tarquen-no-server");
-        r = MakeAudioRenderer();
+// The sinks of one file after another, each opened as the file's pipeline opens it, share one
+// connection to the server.
+TEST(AudioSinkChoiceTest, FilesOneAfterAnotherShareOneServerConnection) {
+    ASSERT_TRUE(std::getenv("PULSE_SERVER")) << "run under the test services";
+    std::vector<std::vector<int>> open;
+    for (int file = 0; file < 2; ++file) {
+        Renderer r = MakeAudioRenderer();
+        ASSERT_TRUE(r.renderer);
+        GstElement* sink = InnerSink(r.renderer->SinkElement());
+        ASSERT_TRUE(sink);
+        ASSERT_NE(gst_element_set_state(sink, GST_STATE_READY), GST_STATE_CHANGE_FAILURE);
+        open.push_back(OwnServerConnections());
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
     }
+    ASSERT_FALSE(open[0].empty()) << "the server lists no connection of this process";
+    EXPECT_EQ(open[0], open[1]) << "the second file's sink opened a connection of its own";
+}
+
+// Run in a child by the test below, in a process that never had a server: one that had keeps
+// its connection open, and its sinks would share that.
+TEST(AudioSinkChoiceChild, DISABLED_AClockedNullSinkWithoutAServer) {
+    GstErrorWatch watch;
+    Renderer r = MakeAudioRenderer();
     ASSERT_TRUE(r.renderer);
     gboolean sync = FALSE;
     EXPECT_EQ("fakesink", SinkFactory(r, &sync));
@@ -377,4 +398,9 @@ TEST(AudioSinkChoiceTest, AClockedNullSinkWithoutAServer) {
     EXPECT_HR(S_OK, volume->GetChannelCount(&count));
     EXPECT_EQ(2u, count);
     EXPECT_NO_GST_ERRORS(watch);
+}
+
+TEST(AudioSinkChoiceTest, AClockedNullSinkWithoutAServer) {
+    EXPECT_CHILD_PASSES("AudioSinkChoiceChild.DISABLED_AClockedNullSinkWithoutAServer", std::chrono::seconds(60),
+                        {"PULSE_SERVER=unix:/nonexistent/tarquen-no-server"});
 }

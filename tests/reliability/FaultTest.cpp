@@ -148,24 +148,45 @@ protected:
         return any;
     }
 
+    void PlayToTheServer() {
+        PlayAndProgress(Fixture("tone440_5s.wav"), video_);
+        ASSERT_TRUE(WaitFor([&] { return ServerHasStream(); }, std::chrono::seconds(5)))
+            << "the player's sound does not reach the test's own audio server";
+    }
+
+    void RestartAndPlayAgain() {
+        ASSERT_TRUE(StartServer());
+        PlayAndProgress(Fixture("tone440_5s.wav"), video_);
+        EXPECT_TRUE(WaitFor([&] { return ServerHasStream(); }, std::chrono::seconds(5)))
+            << "after the restart the sound does not reach the audio server";
+        ExpectSurvived();
+    }
+
     std::string dir_, socket_;
     ChildProcess server_;
 };
 
 TEST_F(AudioServerFault, KilledWhilePlayingAndRestarted) {
     watchdog_.Arm("play, kill the audio server, restart it, play again", std::chrono::seconds(90));
-    PlayAndProgress(Fixture("tone440_5s.wav"), video_);
-    ASSERT_TRUE(WaitFor([&] { return ServerHasStream(); }, std::chrono::seconds(5)))
-        << "the player's sound does not reach the test's own audio server";
+    PlayToTheServer();
     server_.Kill();
     // With its sink gone the audio branch fails or the clock stops; either way the player lives.
     WaitFor([] { return Tarquen().GetState() != 2; }, std::chrono::seconds(3));
     ExpectSurvived();
-    ASSERT_TRUE(StartServer());
-    PlayAndProgress(Fixture("tone440_5s.wav"), video_);
-    EXPECT_TRUE(WaitFor([&] { return ServerHasStream(); }, std::chrono::seconds(5)))
-        << "after the restart the sound does not reach the audio server";
-    ExpectSurvived();
+    RestartAndPlayAgain();
+}
+
+// The library keeps its connection to the server open from one player to the next: the
+// connection that died with the server must not be the next player's.
+TEST_F(AudioServerFault, KilledBetweenPlayersAndRestarted) {
+    watchdog_.Arm("play, free, kill the audio server, restart it, play again", std::chrono::seconds(90));
+    PlayToTheServer();
+    EXPECT_EXPORT_TRUE(Tarquen().MediaState(7));
+    EXPECT_EXPORT_TRUE(Tarquen().Free());
+    ASSERT_TRUE(WaitFor([&] { return !ServerHasStream(); }, std::chrono::seconds(5))) << "the freed player still plays";
+    server_.Kill();
+    ASSERT_EQ(Tarquen().Init(owner_, 0), -1);
+    RestartAndPlayAgain();
 }
 
 // A private Xvfb that holds the owner and video windows and goes away mid-play.
