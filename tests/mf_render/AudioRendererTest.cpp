@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <unistd.h>
 #include <string>
@@ -326,22 +325,6 @@ TEST(AudioStreamVolumeTest, TheRendererHoldsOneReferencePerInterfaceHandedOut) {
 
 namespace {
 
-// The audio server's indexes of the client connections this process holds open.
-std::vector<int> OwnServerConnections() {
-    std::vector<int> found;
-    FILE* out = popen("pactl list clients 2>/dev/null", "r");
-    if (!out) return found;
-    const std::string ownId = "application.process.id = \"" + std::to_string(getpid()) + "\"";
-    char line[512];
-    int client = -1;
-    while (std::fgets(line, sizeof line, out)) {
-        if (std::sscanf(line, "Client #%d", &client) == 1) continue;
-        if (client >= 0 && std::strstr(line, ownId.c_str())) found.push_back(client);
-    }
-    pclose(out);
-    return found;
-}
-
 std::string SinkFactory(const Renderer& r, gboolean* sync) {
     GstElement* inner = InnerSink(r.renderer->SinkElement());
     if (!inner) return "<none>";
@@ -361,27 +344,8 @@ TEST(AudioSinkChoiceTest, TheAudioServerWhenItAnswers) {
     EXPECT_EQ("pulsesink", SinkFactory(r, &sync));
 }
 
-// The sinks of one file after another, each opened as the file's pipeline opens it, share one
-// connection to the server.
-TEST(AudioSinkChoiceTest, FilesOneAfterAnotherShareOneServerConnection) {
-    ASSERT_TRUE(std::getenv("PULSE_SERVER")) << "run under the test services";
-    std::vector<std::vector<int>> open;
-    for (int file = 0; file < 2; ++file) {
-        Renderer r = MakeAudioRenderer();
-        ASSERT_TRUE(r.renderer);
-        GstElement* sink = InnerSink(r.renderer->SinkElement());
-        ASSERT_TRUE(sink);
-        ASSERT_NE(gst_element_set_state(sink, GST_STATE_READY), GST_STATE_CHANGE_FAILURE);
-        open.push_back(OwnServerConnections());
-        gst_element_set_state(sink, GST_STATE_NULL);
-        gst_object_unref(sink);
-    }
-    ASSERT_FALSE(open[0].empty()) << "the server lists no connection of this process";
-    EXPECT_EQ(open[0], open[1]) << "the second file's sink opened a connection of its own";
-}
-
-// Run in a child by the test below, in a process that never had a server: one that had keeps
-// its connection open, and its sinks would share that.
+// Run in a child by the test below, in a process that never had a server: pulsesink shares the
+// connection of any sink of the process still open, which would answer in the server's place.
 TEST(AudioSinkChoiceChild, DISABLED_AClockedNullSinkWithoutAServer) {
     GstErrorWatch watch;
     Renderer r = MakeAudioRenderer();

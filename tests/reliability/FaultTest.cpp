@@ -176,8 +176,7 @@ TEST_F(AudioServerFault, KilledWhilePlayingAndRestarted) {
     RestartAndPlayAgain();
 }
 
-// The library keeps its connection to the server open from one player to the next: the
-// connection that died with the server must not be the next player's.
+// The server goes away and comes back while no player exists: the next player finds it.
 TEST_F(AudioServerFault, KilledBetweenPlayersAndRestarted) {
     watchdog_.Arm("play, free, kill the audio server, restart it, play again", std::chrono::seconds(90));
     PlayToTheServer();

@@ -9,8 +9,7 @@ namespace tq::render {
 // A new sink (floating reference, in the NULL state): "pulsesink" when a PulseAudio server
 // accepts a connection (the sink is taken to READY and back as the test), otherwise "fakesink"
 // with sync=true so that playback keeps real time without an audio device. Null only when
-// neither element exists. The connection stays open for the process's later sinks. Any thread;
-// may block while the audio server is asked.
+// neither element exists. Any thread; may block while the audio server is asked.
 GstElement* MakeAudioSink();
 
 }  // namespace tq::render
