@@ -214,11 +214,6 @@ void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer refused
     gst_object_unref(uridecodebin);
 }
 
-bool HasLanguage(GstDiscovererStreamInfo* stream) {
-    const GstTagList* tags = gst_discoverer_stream_info_get_tags(stream);
-    return tags && gst_tag_list_get_tag_size(tags, GST_TAG_LANGUAGE_CODE) > 0;
-}
-
 // A sparse stream's tags, and at times its stream-start, may come with its first block, after
 // the gap that already let the discoverer finish; on a loaded machine that happens to the same
 // file more than once in a row. A subtitle stream without its language (the parser's tags may
@@ -234,7 +229,8 @@ bool StreamsCutShort(GstDiscovererInfo* info) {
             !GST_IS_DISCOVERER_SUBTITLE_INFO(stream))
             continue;
         missed = !gst_discoverer_stream_info_get_stream_id(stream) ||
-                 (GST_IS_DISCOVERER_SUBTITLE_INFO(stream) && !HasLanguage(stream));
+                 (GST_IS_DISCOVERER_SUBTITLE_INFO(stream) &&
+                  TagString(gst_discoverer_stream_info_get_tags(stream), GST_TAG_LANGUAGE_CODE).empty());
     }
     gst_discoverer_stream_info_list_free(list);
     return missed;
