@@ -5,6 +5,9 @@
 
 #include <mfapi.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // playbin's flags (GstPlayFlags): video, audio. Text and visualisation stay off. The renderers
@@ -95,13 +98,53 @@ constexpr char kVideoCount[] = "n-video", kCurrentVideo[] = "current-video";
 // the frame rates a host plays.
 constexpr int kVideoDecoderThreads = 4;
 
-// Streaming thread (playbin's element-setup), before the element opens its decoder.
+constexpr GstElementFactoryListType kAudioDecoder = GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO;
+constexpr GstElementFactoryListType kVideoDecoder = GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO;
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GValueArray is what decodebin's autoplug signals speak.
+
+// Streaming thread (uridecodebin's autoplug-sort, after playbin's autoplug-factories). Asked for
+// native audio, playbin puts first the audio decoders whose output an audio sink of the registry
+// takes unconverted, so a decoder of planar samples goes behind one of a lower rank: AAC went to
+// faad, a plugin of its own to load, in place of libav's decoder. The audio renderer converts
+// what it is given: the audio decoders are put back in the order of their ranks, each in one
+// of their places, the rest of the list as playbin made it. The list returned is decodebin's.
+GValueArray* OnAutoplugSort(GstElement*, GstPad*, GstCaps*, GValueArray* factories, gpointer) {
+    std::vector<guint> positions;
+    std::vector<GstElementFactory*> decoders;
+    for (guint i = 0; i < factories->n_values; ++i) {
+        auto* factory = static_cast<GstElementFactory*>(g_value_get_object(g_value_array_get_nth(factories, i)));
+        if (!factory || !gst_element_factory_list_is_type(factory, kAudioDecoder)) continue;
+        positions.push_back(i);
+        decoders.push_back(factory);
+    }
+    if (decoders.size() < 2) return nullptr;  // playbin's list stands
+    auto rank = [](GstElementFactory* f) { return gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(f)); };
+    std::stable_sort(decoders.begin(), decoders.end(),
+                     [&](GstElementFactory* a, GstElementFactory* b) { return rank(a) > rank(b); });
+    GValueArray* sorted = g_value_array_copy(factories);
+    for (size_t k = 0; k < positions.size(); ++k)
+        g_value_set_object(g_value_array_get_nth(sorted, positions[k]), decoders[k]);
+    return sorted;
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+// Streaming thread (playbin's element-setup), before the element opens its decoder; for a
+// uridecodebin, before it plugs anything. A kept playbin keeps its uridecodebin, which keeps
+// the handler.
 void OnElementSetup(GstElement*, GstElement* element, gpointer) {
     GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory || !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER |
-                                                                   GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO))
+    if (!factory) return;
+    if (g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "uridecodebin")) {
+        if (!g_object_get_data(G_OBJECT(element), "tq-ranked-audio")) {
+            g_object_set_data(G_OBJECT(element), "tq-ranked-audio", GINT_TO_POINTER(1));
+            g_signal_connect(element, "autoplug-sort", G_CALLBACK(OnAutoplugSort), nullptr);
+        }
         return;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+    }
+    if (gst_element_factory_list_is_type(factory, kVideoDecoder) &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         g_object_set(element, "max-threads", kVideoDecoderThreads, nullptr);
 }
 
