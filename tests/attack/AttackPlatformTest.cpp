@@ -6,9 +6,11 @@
 #include "AttackCase.h"
 
 #include "ChildTest.h"
+#include "Waiting.h"
 #include "XTestHelpers.h"
 
 #include <X11/Xlib.h>
+#include <gst/gst.h>
 
 #include "include/tarquen.h"
 
@@ -142,6 +144,13 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+bool DecodersLoaded() {
+    GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), "libav");
+    const bool loaded = plugin && gst_plugin_is_loaded(plugin);
+    if (plugin) gst_object_unref(plugin);
+    return loaded;
+}
+
 const TAttackCase kEnumerationCases[] = {
     // 86 KB an enumeration, 17 MB over these 200, before the audio server's probe was replaced.
     {"TwoHundredAudioEnumerationsKeepTheProcessSize",
@@ -152,6 +161,8 @@ const TAttackCase kEnumerationCases[] = {
          EnterState(h, TAttackState::Empty);
          Enumerate(h, kAudio, 10);  // what the first enumerations load stays
          ASSERT_GT(EnumeratedDevices, 0) << "no audio device: the audio server's provider took no part";
+         // Nor is the decoders' plugin, which the framework loads ahead on a thread of its own.
+         ASSERT_TRUE(tqtest::WaitUntil(DecodersLoaded, 30s)) << "the decoders' plugin was never loaded";
          const long before = ResidentKilobytes();
          Enumerate(h, kAudio, 200);
          EXPECT_LT(ResidentKilobytes() - before, 2048) << "KB grown over 200 enumerations";
