@@ -44,9 +44,25 @@ TEST(DependencyPreloadChild, DISABLED_LoadsTheChainLeafFirst) {
     dlclose(library);
 }
 
+// Run in a child as the one above, with a middle library that finds the leaf in a folder it
+// names itself: the leaf comes with it, where the loader would look for it first.
+TEST(DependencyPreloadChild, DISABLED_LeavesTheLeafToTheMiddle) {
+    std::vector<void*> handles = LoadDependenciesOneByOne(std::string(TQ_CHAIN_LIBRARIES) + "/libtq_chain_top_runpath.so");
+    EXPECT_EQ(handles.size(), 1u);
+    const std::vector<std::string> loaded = LoadedInOrder();
+    auto at = [&](const char* name) { return size_t(std::find(loaded.begin(), loaded.end(), name) - loaded.begin()); };
+    const size_t leaf = at("libtq_chain_leaf.so"), middle = at("libtq_chain_middle_runpath.so");
+    ASSERT_LT(leaf, loaded.size());
+    EXPECT_LT(middle, leaf);
+    for (void* handle : handles) dlclose(handle);
+}
+
 TEST(DependencyPreload, LoadsEachLibraryAfterTheOnesItNeeds) {
-    EXPECT_CHILD_PASSES("DependencyPreloadChild.DISABLED_LoadsTheChainLeafFirst", std::chrono::seconds(60),
-                        {"LD_LIBRARY_PATH=" TQ_CHAIN_LIBRARIES});
+    for (const char* child : {"DependencyPreloadChild.DISABLED_LoadsTheChainLeafFirst",
+                              "DependencyPreloadChild.DISABLED_LeavesTheLeafToTheMiddle"}) {
+        SCOPED_TRACE(child);
+        EXPECT_CHILD_PASSES(child, std::chrono::seconds(60), {"LD_LIBRARY_PATH=" TQ_CHAIN_LIBRARIES});
+    }
 }
 
 // A file that is not a library, or not there, loads nothing.

@@ -2,8 +2,9 @@
 //
 // libavcodec's plugin is by far the longest load of a first file: its libraries take tens of
 // milliseconds to map and relocate, under the dynamic loader's lock, which every other plugin
-// load and every new thread of the process waits for. Loaded when the framework starts, it is
-// ready, or nearly, by the time the host opens a file, and the first file opens as a later one.
+// load and every new thread of the process waits for. Loaded when the framework starts, its
+// libraries one at a time (DependencyPreload.h), it is ready, or nearly, by the time the host
+// opens a file, and the file is discovered and its pipeline built meanwhile.
 #pragma once
 
 // Starts loading that plugin on a thread of its own; without the plugin, or without a thread,

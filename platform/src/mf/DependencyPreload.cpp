@@ -52,7 +52,9 @@ private:
 };
 
 // The names in the DT_NEEDED entries of the ELF object at path, in order; empty for anything
-// that is not a well-formed object of this process's class.
+// that is not a well-formed object of this process's class, and for an object that names
+// folders of its own to find them in (DT_RUNPATH, DT_RPATH): the loader looks there first, and
+// those are left to the object's own load.
 std::vector<std::string> NeededNames(const std::string& path) {
     MappedFile file(path);
     const auto* header = file.At<ElfW(Ehdr)>(0);
@@ -78,8 +80,10 @@ std::vector<std::string> NeededNames(const std::string& path) {
     const auto* dyn = file.At<ElfW(Dyn)>(dynamic->p_offset, entries);
     if (!dyn) return {};
     size_t strings = file.Size();
-    for (size_t i = 0; i < entries && dyn[i].d_tag != DT_NULL; ++i)
+    for (size_t i = 0; i < entries && dyn[i].d_tag != DT_NULL; ++i) {
+        if (dyn[i].d_tag == DT_RUNPATH || dyn[i].d_tag == DT_RPATH) return {};
         if (dyn[i].d_tag == DT_STRTAB) strings = fileOffset(dyn[i].d_un.d_ptr);
+    }
     std::vector<std::string> names;
     for (size_t i = 0; i < entries && dyn[i].d_tag != DT_NULL; ++i) {
         if (dyn[i].d_tag != DT_NEEDED || strings >= file.Size() || dyn[i].d_un.d_val >= file.Size() - strings) continue;

@@ -14,6 +14,7 @@
 // has not loaded yet, each by a dlopen of its own after the ones it needs; path itself is not
 // loaded. Returns their handles, for the caller to close once path is loaded (path then keeps
 // them loaded). The loader finds each by its name, as it would for path: a library that is not
-// in its default directories is not read for what it needs, and one that fails to load alone
-// (one that relies on a library its dependent brings) is left to path's own load. Any thread.
+// in its default directories is not read for what it needs, nor is one that names folders of
+// its own to find what it needs in (those come with it), and one that fails to load alone (one
+// that relies on a library its dependent brings) is left to path's own load. Any thread.
 std::vector<void*> LoadDependenciesOneByOne(const std::string& path);
