@@ -94,9 +94,27 @@ constexpr char kVideoCount[] = "n-video", kCurrentVideo[] = "current-video";
 
 // A video decoder of libav decodes on this many frame threads. Its default, a thread per core,
 // first makes a decoding context for each thread, on the demuxer's thread before any stream
-// flows: measured, four give the first frame sooner than one or one per core, and keep up with
-// the frame rates a host plays.
+// flows: measured, four give the first 1080p frame sooner than one or one per core, and keep up
+// with the frame rates a host plays.
 constexpr int kVideoDecoderThreads = 4;
+// A picture of up to this many pixels (1024x576, standard definition) decodes on one thread,
+// well within its frame time: frame threads would only add their hand-offs to every frame
+// (measured at 854x480: 6 % less CPU with the servers counted, the first frame no later).
+constexpr int kOneThreadPixels = 1024 * 576;
+
+// Streaming thread (a video decoder's sink pad), before the decoder opens for the caps.
+GstPadProbeReturn OnDecoderCaps(GstPad*, GstPadProbeInfo* info, gpointer decoder) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    int width = 0, height = 0;
+    const GstStructure* s = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const bool small = s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) &&
+                       width > 0 && height > 0 && static_cast<gint64>(width) * height <= kOneThreadPixels;
+    g_object_set(decoder, "max-threads", small ? 1 : kVideoDecoderThreads, nullptr);
+    return GST_PAD_PROBE_OK;
+}
 
 constexpr GstElementFactoryListType kAudioDecoder = GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO;
 constexpr GstElementFactoryListType kVideoDecoder = GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO;
@@ -143,9 +161,14 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer) {
         }
         return;
     }
-    if (gst_element_factory_list_is_type(factory, kVideoDecoder) &&
-        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        g_object_set(element, "max-threads", kVideoDecoderThreads, nullptr);
+    if (!gst_element_factory_list_is_type(factory, kVideoDecoder) ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        return;
+    g_object_set(element, "max-threads", kVideoDecoderThreads, nullptr);
+    if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnDecoderCaps, element, nullptr);
+        gst_object_unref(pad);
+    }
 }
 
 HRESULT BuildPlaybin(SessionPipeline* out) {
