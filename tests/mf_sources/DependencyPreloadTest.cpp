@@ -8,18 +8,14 @@
 
 namespace {
 
-// The file names of the loaded objects, in the order the loader brought them in.
-std::vector<std::string> LoadedInOrder() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void* out) {
-            const char* slash = std::strrchr(info->dlpi_name, '/');
-            static_cast<std::vector<std::string>*>(out)->push_back(slash ? slash + 1 : info->dlpi_name);
-            return 0;
-        },
-        &names);
-    return names;
+// Where the object of that file name came into the process, among the objects loaded now;
+// their count when it is not loaded.
+size_t LoadedAt(const char* name) {
+    const std::vector<std::string> loaded = LoadedObjectNames();
+    return size_t(std::find(loaded.begin(), loaded.end(), name) - loaded.begin());
 }
+
+bool IsLoaded(const char* name) { return LoadedAt(name) < LoadedObjectNames().size(); }
 
 // Run in a child by the test below, with the chain's folder on LD_LIBRARY_PATH and none of it
 // loaded. One dlopen of the middle library would bring the leaf in after it.
@@ -28,12 +24,9 @@ TEST(DependencyPreloadChild, DISABLED_LoadsTheChainLeafFirst) {
     std::vector<void*> handles = LoadDependenciesOneByOne(top);
     EXPECT_EQ(handles.size(), 2u);
 
-    const std::vector<std::string> loaded = LoadedInOrder();
-    auto at = [&](const char* name) { return size_t(std::find(loaded.begin(), loaded.end(), name) - loaded.begin()); };
-    const size_t leaf = at("libtq_chain_leaf.so"), middle = at("libtq_chain_middle.so");
-    ASSERT_LT(middle, loaded.size());
-    EXPECT_LT(leaf, middle);
-    EXPECT_EQ(at("libtq_chain_top.so"), loaded.size()) << "the library itself was loaded";
+    ASSERT_TRUE(IsLoaded("libtq_chain_middle.so"));
+    EXPECT_LT(LoadedAt("libtq_chain_leaf.so"), LoadedAt("libtq_chain_middle.so"));
+    EXPECT_FALSE(IsLoaded("libtq_chain_top.so")) << "the library itself was loaded";
 
     void* library = dlopen(top.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
@@ -49,11 +42,8 @@ TEST(DependencyPreloadChild, DISABLED_LoadsTheChainLeafFirst) {
 TEST(DependencyPreloadChild, DISABLED_LeavesTheLeafToTheMiddle) {
     std::vector<void*> handles = LoadDependenciesOneByOne(std::string(TQ_CHAIN_LIBRARIES) + "/libtq_chain_top_runpath.so");
     EXPECT_EQ(handles.size(), 1u);
-    const std::vector<std::string> loaded = LoadedInOrder();
-    auto at = [&](const char* name) { return size_t(std::find(loaded.begin(), loaded.end(), name) - loaded.begin()); };
-    const size_t leaf = at("libtq_chain_leaf.so"), middle = at("libtq_chain_middle_runpath.so");
-    ASSERT_LT(leaf, loaded.size());
-    EXPECT_LT(middle, leaf);
+    ASSERT_TRUE(IsLoaded("libtq_chain_leaf.so"));
+    EXPECT_LT(LoadedAt("libtq_chain_middle_runpath.so"), LoadedAt("libtq_chain_leaf.so"));
     for (void* handle : handles) dlclose(handle);
 }
 

@@ -26,13 +26,13 @@ void PreloadDecoders() {
     std::lock_guard<std::mutex> hold(g_lock);
     try {
         std::thread([] {
-            std::vector<void*> dependencies;
             if (GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), kDecoderPlugin)) {
+                std::vector<void*> dependencies;
                 if (const gchar* file = gst_plugin_get_filename(plugin)) dependencies = LoadDependenciesOneByOne(file);
+                if (GstPlugin* loaded = gst_plugin_load(plugin)) gst_object_unref(loaded);
+                for (void* handle : dependencies) dlclose(handle);
                 gst_object_unref(plugin);
             }
-            if (GstPlugin* plugin = gst_plugin_load_by_name(kDecoderPlugin)) gst_object_unref(plugin);
-            for (void* handle : dependencies) dlclose(handle);
             std::lock_guard<std::mutex> hold(g_lock);
             g_loading = false;
             g_done.notify_all();

@@ -113,16 +113,17 @@ std::vector<std::string> SearchDirectories() {
     return dirs;
 }
 
-// The file names of the objects the process has loaded. An object the loader found by its
-// name (as it finds dependencies) has that name as the last part of its path.
-std::set<std::string> LoadedNames() {
-    std::set<std::string> names;
+// The file names of the objects the process has loaded, in the order they came in. An object
+// the loader found by its name (as it finds dependencies) has that name as the last part of its
+// path.
+std::vector<std::string> LoadedObjectNames() {
+    std::vector<std::string> names;
     dl_iterate_phdr(
         [](struct dl_phdr_info* info, size_t, void* out) {
             const char* path = info->dlpi_name;
             if (path && *path) {
                 const char* slash = std::strrchr(path, '/');
-                static_cast<std::set<std::string>*>(out)->insert(slash ? slash + 1 : path);
+                static_cast<std::vector<std::string>*>(out)->push_back(slash ? slash + 1 : path);
             }
             return 0;
         },
@@ -162,7 +163,10 @@ private:
     }
 
     const std::vector<std::string> dirs_ = SearchDirectories();
-    std::set<std::string> visited_ = LoadedNames();
+    std::set<std::string> visited_ = [] {
+        const std::vector<std::string> loaded = LoadedObjectNames();
+        return std::set<std::string>(loaded.begin(), loaded.end());
+    }();
 };
 
 }  // namespace

@@ -164,7 +164,6 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer) {
     if (!gst_element_factory_list_is_type(factory, kVideoDecoder) ||
         !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         return;
-    g_object_set(element, "max-threads", kVideoDecoderThreads, nullptr);
     if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnDecoderCaps, element, nullptr);
         gst_object_unref(pad);
