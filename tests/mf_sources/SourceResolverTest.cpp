@@ -290,6 +290,28 @@ TEST_F(SourceResolverTest, RelativePathsAndFileUrisOpenTheSameFile) {
     }
 }
 
+// What resolving reads it lets go: a host may replace or remove the file while its source lives,
+// and the next resolve reads it anew.
+TEST_F(SourceResolverTest, ResolvingLeavesTheFileClosed) {
+    // By device and inode, whatever the spelling of the path.
+    auto openedHere = [](const std::string& path) {
+        struct stat file {};
+        if (stat(path.c_str(), &file) != 0) return false;
+        for (int fd = 0; fd < 1024; ++fd) {
+            struct stat open {};
+            if (fstat(fd, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) return true;
+        }
+        return false;
+    };
+    for (const char* name : {"h264_aac.mp4", "audio_only.m4a", "h264_aac.mp4"}) {
+        SCOPED_TRACE(name);
+        ComPtr<IMFMediaSource> source;
+        ASSERT_HR(S_OK, Resolve(U16(Fixture(name)), &source));
+        EXPECT_FALSE(openedHere(Fixture(name)));
+        EXPECT_HR(S_OK, source->Shutdown());
+    }
+}
+
 // A URI is the host's text: quotes and pipeline syntax in it name a file and build nothing.
 TEST_F(SourceResolverTest, PipelineSyntaxInAUriNamesAFileAndBuildsNothing) {
     char dir[] = "/tmp/tq-uri-XXXXXX";

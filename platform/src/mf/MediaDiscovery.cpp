@@ -1,6 +1,7 @@
 #include "MediaDiscovery.h"
 
 #include "FrameworkStart.h"
+#include "KeptObject.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -194,7 +195,7 @@ bool ParsedCapsSuffice(const GstCaps* caps) {
 // Streaming thread (uridecodebin's autoplug-select): discovery stops in front of a decoder when
 // the parser's caps say what the stream table needs. The medium is then read up to its parsers
 // only, and the session's pipeline is the one that decodes.
-// A refused decoder is passed over and noted in *refused (a std::atomic<bool> of the discovery).
+// A refused decoder is passed over and noted in *refused (the std::atomic<bool> of its discoverer).
 int OnDiscoveryAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory, gpointer refused) {
     if (!gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER)) return kAutoplugTry;
     if (RefusedDecoder(factory)) {
@@ -240,6 +241,40 @@ bool StreamsCutShort(GstDiscovererInfo* info) {
 // really lack what is looked for.
 constexpr int kDiscoveryAttempts = 4;
 
+// One discoverer kept from one medium to the next: a new one makes its decoder bin anew, which
+// lists and sorts every decoder and parser of the registry on the first caps it meets (2 to 3 ms
+// of every load); a kept one keeps the bin and its list. Only a discoverer whose last discovery
+// succeeded is kept. It lives until exit, as GStreamer's own objects.
+KeptObject& KeptDiscoverer() {
+    static KeptObject* kept = new KeptObject;
+    return *kept;
+}
+
+// The discoverer's own flag for a refused decoder, which its handlers note in; it lives as long
+// as the discoverer and its streaming threads.
+constexpr char kRefusedKey[] = "tq-refused";
+
+std::atomic<bool>* RefusedFlag(GstDiscoverer* discoverer) {
+    return static_cast<std::atomic<bool>*>(g_object_get_data(G_OBJECT(discoverer), kRefusedKey));
+}
+
+// The kept discoverer, or a new one; null when none can be made. Its refused flag is cleared.
+GstDiscoverer* TakeDiscoverer() {
+    auto* discoverer = static_cast<GstDiscoverer*>(KeptDiscoverer().Take());
+    if (!discoverer) {
+        GError* error = nullptr;
+        discoverer = gst_discoverer_new(kDiscoveryTimeout, &error);
+        if (error) g_error_free(error);
+        if (!discoverer) return nullptr;
+        auto* refused = new std::atomic<bool>(false);
+        g_object_set_data_full(G_OBJECT(discoverer), kRefusedKey, refused,
+                               [](gpointer flag) { delete static_cast<std::atomic<bool>*>(flag); });
+        g_signal_connect(discoverer, "source-setup", G_CALLBACK(OnDiscoverySourceSetup), refused);
+    }
+    RefusedFlag(discoverer)->store(false);
+    return discoverer;
+}
+
 HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
     GFreeString path{g_str_has_prefix(uri.c_str(), "file:") ? g_filename_from_uri(uri.c_str(), nullptr, nullptr)
@@ -248,14 +283,9 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
         HRESULT hr = CheckLocalFile(path.p);
         if (FAILED(hr)) return hr;
     }
+    GstDiscoverer* discoverer = TakeDiscoverer();
+    if (!discoverer) return E_FAIL;
     GError* error = nullptr;
-    GstDiscoverer* discoverer = gst_discoverer_new(kDiscoveryTimeout, &error);
-    if (!discoverer) {
-        if (error) g_error_free(error);
-        return E_FAIL;
-    }
-    std::atomic<bool> refused{false};  // outlives the discoverer's streaming threads: unreffed below
-    g_signal_connect(discoverer, "source-setup", G_CALLBACK(OnDiscoverySourceSetup), &refused);
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
     for (int attempt = 1; attempt < kDiscoveryAttempts && info &&
                           gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK && StreamsCutShort(info);
@@ -265,8 +295,9 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
         info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
     }
     GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
+    const bool refused = RefusedFlag(discoverer)->load();
     HRESULT hr = S_OK;
-    if (refused.load()) {
+    if (refused) {
         hr = MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     } else if (result == GST_DISCOVERER_OK) {
         media->uri = uri;
@@ -296,6 +327,9 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     }
     if (error) g_error_free(error);
     if (info) g_object_unref(info);
-    g_object_unref(discoverer);
+    if (result == GST_DISCOVERER_OK && !refused)
+        KeptDiscoverer().Keep(discoverer);
+    else
+        g_object_unref(discoverer);
     return hr;
 }

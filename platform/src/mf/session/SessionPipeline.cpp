@@ -1,6 +1,6 @@
 #include "SessionPipeline.h"
 
-#include "KeptPlaybin.h"
+#include "../KeptObject.h"
 #include "MemoryGiveBack.h"
 
 #include <mfapi.h>
@@ -149,8 +149,8 @@ GValueArray* OnAutoplugSort(GstElement*, GstPad*, GstCaps*, GValueArray* factori
 G_GNUC_END_IGNORE_DEPRECATIONS
 
 // Streaming thread (playbin's element-setup), before the element opens its decoder; for a
-// uridecodebin, before it plugs anything. A kept playbin keeps its uridecodebin, which keeps
-// the handler.
+// uridecodebin, before it plugs anything. A uridecodebin that playbin sets up again for another
+// file keeps the handler connected the first time.
 void OnElementSetup(GstElement*, GstElement* element, gpointer) {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory) return;
@@ -170,9 +170,19 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer) {
     }
 }
 
+// One playbin kept from one file to the next, in the NULL state without sinks. A new playbin, on
+// the first caps it meets, lists every decoder, parser and sink it might plug and sorts and
+// filters them, several milliseconds on the streaming thread before the demuxer is even made,
+// paid again by every file; a kept one keeps its list (GStreamer renews it only when the registry
+// changes) and the signal handlers connected to it. It lives until exit, as GStreamer's own objects.
+KeptObject& KeptPlaybin() {
+    static KeptObject* kept = new KeptObject;
+    return *kept;
+}
+
 HRESULT BuildPlaybin(SessionPipeline* out) {
     std::string uri = out->source->Uri();
-    GstElement* playbin = TakeKeptPlaybin();
+    auto* playbin = static_cast<GstElement*>(KeptPlaybin().Take());
     if (!playbin) {
         playbin = gst_element_factory_make("playbin", nullptr);
         if (!playbin) return MF_E_TOPO_CODEC_NOT_FOUND;
@@ -258,7 +268,7 @@ SessionPipeline::~SessionPipeline() {
         for (gulong handler : {audioSelection, videoSelection})
             if (handler) g_signal_handler_disconnect(pipeline, handler);
         g_object_set(pipeline, "audio-sink", nullptr, "video-sink", nullptr, nullptr);
-        KeepPlaybin(pipeline);
+        KeptPlaybin().Keep(pipeline);
     } else {
         gst_object_unref(pipeline);
     }
