@@ -1,7 +1,9 @@
 #include "AudioSinkChoice.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace tq::render {
 
@@ -13,7 +15,8 @@ namespace {
 // connection. The count of such renamings: 0 keeps GStreamer's own client name.
 std::atomic<unsigned> gClientGeneration{0};
 
-GstElement* TryPulseSink(unsigned generation) {
+// A new pulsesink (a sunk reference) on the client name of generation.
+GstElement* NewPulseSink(unsigned generation) {
     GstElement* sink = gst_element_factory_make("pulsesink", nullptr);
     if (!sink) return nullptr;
     gst_object_ref_sink(sink);
@@ -24,8 +27,49 @@ GstElement* TryPulseSink(unsigned generation) {
         g_free(base);
         g_object_set(sink, "client-name", name.c_str(), nullptr);
     }
-    // Going to READY opens the connection to the server; without a server it fails at once.
-    bool answers = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    return sink;
+}
+
+// Going to READY opens the connection to the server; without a server it fails at once.
+bool Opens(GstElement* sink) { return gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE; }
+
+void Release(GstElement* sink) {
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_object_unref(sink);
+}
+
+// A sink of the current client name kept in READY holds that name's server connection open, so
+// every later sink (its test below, then its start in a pipeline) joins the connection in place
+// of opening one and closing it again: about 3 ms that each file's first frame waited for. Like
+// the platform's Display connection it lives until exit; a renamed client gets a holder of its
+// own, and the old one, whose connection died, goes.
+std::mutex gHolderMutex;
+GstElement* gHolder = nullptr;   // guarded by gHolderMutex
+unsigned gHolderGeneration = 0;  // guarded by gHolderMutex
+
+// Makes the holder of generation's connection when none is held; nothing when no server answers.
+void HoldConnection(unsigned generation) {
+    GstElement* replaced = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gHolderMutex);
+        if (gHolder && gHolderGeneration == generation) return;
+        GstElement* sink = NewPulseSink(generation);
+        if (!sink) return;
+        if (!Opens(sink)) {
+            Release(sink);
+            return;
+        }
+        replaced = std::exchange(gHolder, sink);
+        gHolderGeneration = generation;
+    }
+    if (replaced) Release(replaced);
+}
+
+GstElement* TryPulseSink(unsigned generation) {
+    HoldConnection(generation);
+    GstElement* sink = NewPulseSink(generation);
+    if (!sink) return nullptr;
+    const bool answers = Opens(sink);
     gst_element_set_state(sink, GST_STATE_NULL);
     if (!answers) {
         gst_object_unref(sink);
