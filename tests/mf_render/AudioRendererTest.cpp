@@ -343,6 +343,36 @@ TEST(AudioSinkChoiceTest, TheAudioServerWhenItAnswers) {
     EXPECT_EQ("pulsesink", SinkFactory(r, &sync));
 }
 
+// Which sink a stream plays to is read from the process's settings as its connection opens. A
+// sink made after the default changed plays to the new default, though the connection of a sink
+// made before it is still open.
+TEST(AudioSinkChoiceTest, ASinkMadeAfterTheDefaultChangedPlaysThere) {
+    ASSERT_TRUE(std::getenv("PULSE_SERVER")) << "run under the test services";
+    GstErrorWatch watch;
+    unsetenv("PULSE_SINK");
+    Renderer before = MakeAudioRenderer();
+    ASSERT_TRUE(before.renderer);
+    OwnNullSink sink;
+    ASSERT_TRUE(sink.ok()) << "cannot make a null sink";
+    struct DefaultSink {
+        explicit DefaultSink(const std::string& name) { setenv("PULSE_SINK", name.c_str(), 1); }
+        ~DefaultSink() { unsetenv("PULSE_SINK"); }
+    } newDefault(sink.name());
+    Renderer r = MakeAudioRenderer();
+    ASSERT_TRUE(r.renderer);
+
+    TestPipeline pipeline(kStereoTone, r.renderer->SinkElement());
+    MonitorRecorder recorder(sink.name());
+    ASSERT_TRUE(recorder.Start());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
+    ASSERT_TRUE(pipeline.WaitEos()) << (pipeline.Errors().empty() ? "time-out" : pipeline.Errors()[0]);
+    ASSERT_TRUE(recorder.WaitForFrames(24000));
+    EXPECT_TRUE(Measure(recorder.Samples()).sound) << "the sound went to the default of before";
+    EXPECT_NO_GST_ERRORS(watch);
+    r.renderer->Detach();
+    before.renderer->Detach();
+}
+
 // Run in a child by the test below, in a process that never had a server: pulsesink shares the
 // connection of any sink of the process still open, which would answer in the server's place.
 TEST(AudioSinkChoiceChild, DISABLED_AClockedNullSinkWithoutAServer) {

@@ -1,19 +1,40 @@
 #include "AudioSinkChoice.h"
 
-#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <string>
-#include <utility>
 
 namespace tq::render {
 
 namespace {
 
 // pulsesink shares one server connection among the sinks of a client name until the last of them
-// closes. Once that connection has died (the server went away while a sink held it) every new
-// sink of the name would reuse it and fail, even with the server back; a new name opens a new
-// connection. The count of such renamings: 0 keeps GStreamer's own client name.
-std::atomic<unsigned> gClientGeneration{0};
+// closes, and one sink of the current name is held in READY to keep that connection open: every
+// later sink (its test below, then its start in a pipeline) joins it in place of opening one and
+// closing it again, about 3 ms that each file's first frame waited for. Like the platform's
+// Display connection it lives until exit.
+//
+// A new name opens a new connection. The name changes when the held connection can no longer
+// serve: it died (the server went away while it was open: every sink joining it would fail, even
+// with the server back), or the process's settings for where sound goes have changed since it
+// opened (libpulse reads them when a connection opens, and a sink joining it would play where
+// the old ones said).
+//
+// Guarded by gMutex. Sinks are made one at a time: a connection opened for one serves the next.
+std::mutex gMutex;
+unsigned gGeneration = 0;  // renamings so far; 0 keeps GStreamer's own client name
+GstElement* gHolder = nullptr;
+std::string gHolderSettings;
+
+// The environment libpulse reads, as a connection opens, for which server and which sink it plays to.
+std::string ConnectionSettings() {
+    std::string settings;
+    for (const char* name : {"PULSE_SERVER", "PULSE_SINK", "PULSE_RUNTIME_PATH", "XDG_RUNTIME_DIR"}) {
+        const char* value = std::getenv(name);
+        settings.append(value ? value : "").push_back('\n');
+    }
+    return settings;
+}
 
 // A new pulsesink (a sunk reference) on the client name of generation.
 GstElement* NewPulseSink(unsigned generation) {
@@ -38,36 +59,27 @@ void Release(GstElement* sink) {
     gst_object_unref(sink);
 }
 
-// A sink of the current client name kept in READY holds that name's server connection open, so
-// every later sink (its test below, then its start in a pipeline) joins the connection in place
-// of opening one and closing it again: about 3 ms that each file's first frame waited for. Like
-// the platform's Display connection it lives until exit; a renamed client gets a holder of its
-// own, and the old one, whose connection died, goes.
-std::mutex gHolderMutex;
-GstElement* gHolder = nullptr;   // guarded by gHolderMutex
-unsigned gHolderGeneration = 0;  // guarded by gHolderMutex
-
-// Makes the holder of generation's connection when none is held; nothing when no server answers.
-void HoldConnection(unsigned generation) {
-    GstElement* replaced = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gHolderMutex);
-        if (gHolder && gHolderGeneration == generation) return;
-        GstElement* sink = NewPulseSink(generation);
-        if (!sink) return;
-        if (!Opens(sink)) {
-            Release(sink);
-            return;
-        }
-        replaced = std::exchange(gHolder, sink);
-        gHolderGeneration = generation;
-    }
-    if (replaced) Release(replaced);
+// Under gMutex: lets the held connection go, for a new name to open a new one.
+void Rename() {
+    if (gHolder) Release(gHolder);
+    gHolder = nullptr;
+    ++gGeneration;
 }
 
-GstElement* TryPulseSink(unsigned generation) {
-    HoldConnection(generation);
-    GstElement* sink = NewPulseSink(generation);
+// Under gMutex: a tested sink of the current name, the connection held first; null when the
+// server does not answer on it.
+GstElement* TryPulseSink(const std::string& settings) {
+    if (!gHolder) {
+        GstElement* holder = NewPulseSink(gGeneration);
+        if (!holder) return nullptr;
+        if (!Opens(holder)) {
+            Release(holder);
+            return nullptr;
+        }
+        gHolder = holder;
+        gHolderSettings = settings;
+    }
+    GstElement* sink = NewPulseSink(gGeneration);
     if (!sink) return nullptr;
     const bool answers = Opens(sink);
     gst_element_set_state(sink, GST_STATE_NULL);
@@ -82,11 +94,12 @@ GstElement* TryPulseSink(unsigned generation) {
 
 // A sink on the current client name, or, when that fails, on a fresh one that later sinks keep.
 GstElement* PulseSink() {
-    unsigned generation = gClientGeneration.load();
-    if (GstElement* sink = TryPulseSink(generation)) return sink;
-    // Two sinks failing together rename once.
-    gClientGeneration.compare_exchange_strong(generation, generation + 1);
-    return TryPulseSink(gClientGeneration.load());
+    std::lock_guard<std::mutex> lock(gMutex);
+    const std::string settings = ConnectionSettings();
+    if (gHolder && gHolderSettings != settings) Rename();
+    if (GstElement* sink = TryPulseSink(settings)) return sink;
+    Rename();
+    return TryPulseSink(settings);
 }
 
 }  // namespace
