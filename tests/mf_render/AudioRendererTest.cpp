@@ -344,14 +344,19 @@ TEST(AudioSinkChoiceTest, TheAudioServerWhenItAnswers) {
 }
 
 // Which sink a stream plays to is read from the process's settings as its connection opens. A
-// sink made after the default changed plays to the new default, though the connection of a sink
-// made before it is still open.
+// file played before the default changed leaves no connection open: the next file's sink, made
+// after the change, plays to the new default, though the renderer of the first file is still there.
 TEST(AudioSinkChoiceTest, ASinkMadeAfterTheDefaultChangedPlaysThere) {
     ASSERT_TRUE(std::getenv("PULSE_SERVER")) << "run under the test services";
     GstErrorWatch watch;
     unsetenv("PULSE_SINK");
     Renderer before = MakeAudioRenderer();
     ASSERT_TRUE(before.renderer);
+    {
+        TestPipeline played(kStereoTone, before.renderer->SinkElement());
+        ASSERT_TRUE(played.SetState(GST_STATE_PLAYING));
+        ASSERT_TRUE(played.WaitEos()) << (played.Errors().empty() ? "time-out" : played.Errors()[0]);
+    }
     OwnNullSink sink;
     ASSERT_TRUE(sink.ok()) << "cannot make a null sink";
     struct DefaultSink {

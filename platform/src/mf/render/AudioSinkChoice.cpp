@@ -1,7 +1,6 @@
 #include "AudioSinkChoice.h"
 
-#include <cstdlib>
-#include <mutex>
+#include <atomic>
 #include <string>
 
 namespace tq::render {
@@ -9,32 +8,10 @@ namespace tq::render {
 namespace {
 
 // pulsesink shares one server connection among the sinks of a client name until the last of them
-// closes, and one sink of the current name is held in READY to keep that connection open: every
-// later sink (its test below, then its start in a pipeline) joins it in place of opening one and
-// closing it again, about 3 ms that each file's first frame waited for. Like the platform's
-// Display connection it lives until exit.
-//
-// A new name opens a new connection. The name changes when the held connection can no longer
-// serve: it died (the server went away while it was open: every sink joining it would fail, even
-// with the server back), or the process's settings for where sound goes have changed since it
-// opened (libpulse reads them when a connection opens, and a sink joining it would play where
-// the old ones said).
-//
-// Guarded by gMutex. Sinks are made one at a time: a connection opened for one serves the next.
-std::mutex gMutex;
-unsigned gGeneration = 0;  // renamings so far; 0 keeps GStreamer's own client name
-GstElement* gHolder = nullptr;
-std::string gHolderSettings;
-
-// The environment libpulse reads, as a connection opens, for which server and which sink it plays to.
-std::string ConnectionSettings() {
-    std::string settings;
-    for (const char* name : {"PULSE_SERVER", "PULSE_SINK", "PULSE_RUNTIME_PATH", "XDG_RUNTIME_DIR"}) {
-        const char* value = std::getenv(name);
-        settings.append(value ? value : "").push_back('\n');
-    }
-    return settings;
-}
+// closes. Once that connection has died (the server went away while a sink held it) every new
+// sink of the name would reuse it and fail, even with the server back; a new name opens a new
+// connection. The count of such renamings: 0 keeps GStreamer's own client name.
+std::atomic<unsigned> gClientGeneration{0};
 
 // A new pulsesink (a sunk reference) on the client name of generation.
 GstElement* NewPulseSink(unsigned generation) {
@@ -51,42 +28,45 @@ GstElement* NewPulseSink(unsigned generation) {
     return sink;
 }
 
-// Going to READY opens the connection to the server; without a server it fails at once.
-bool Opens(GstElement* sink) { return gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE; }
-
-void Release(GstElement* sink) {
-    gst_element_set_state(sink, GST_STATE_NULL);
+void Release(gpointer sink) {
+    gst_element_set_state(static_cast<GstElement*>(sink), GST_STATE_NULL);
     gst_object_unref(sink);
 }
 
-// Under gMutex: lets the held connection go, for a new name to open a new one.
-void Rename() {
-    if (gHolder) Release(gHolder);
-    gHolder = nullptr;
-    ++gGeneration;
+constexpr char kTestedKey[] = "tq-tested-connection";
+
+// Streaming thread (the sink's pad, its first event): the sink is in READY, on the connection.
+GstPadProbeReturn LetGoOfTheTest(GstPad*, GstPadProbeInfo*, gpointer sink) {
+    g_object_set_data(G_OBJECT(sink), kTestedKey, nullptr);
+    return GST_PAD_PROBE_REMOVE;
 }
 
-// Under gMutex: a tested sink of the current name, the connection held first; null when the
-// server does not answer on it.
-GstElement* TryPulseSink(const std::string& settings) {
-    if (!gHolder) {
-        GstElement* holder = NewPulseSink(gGeneration);
-        if (!holder) return nullptr;
-        if (!Opens(holder)) {
-            Release(holder);
-            return nullptr;
-        }
-        gHolder = holder;
-        gHolderSettings = settings;
+// The tested sink stays in READY, its connection open, until sink has joined it: sink's first
+// event comes once it is in READY itself. Closing the test's connection only for sink to open
+// another cost each file's first frame about 2 ms. Should sink never stream, the tested one goes
+// with it. The connection then lives as long as the file's sink, as it would without the test.
+void HandOverConnection(GstElement* tested, GstElement* sink) {
+    g_object_set_data_full(G_OBJECT(sink), kTestedKey, tested, Release);
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, LetGoOfTheTest, sink, nullptr);
+        gst_object_unref(pad);
     }
-    GstElement* sink = NewPulseSink(gGeneration);
-    if (!sink) return nullptr;
-    const bool answers = Opens(sink);
-    gst_element_set_state(sink, GST_STATE_NULL);
-    if (!answers) {
-        gst_object_unref(sink);
+}
+
+GstElement* TryPulseSink(unsigned generation) {
+    GstElement* tested = NewPulseSink(generation);
+    if (!tested) return nullptr;
+    // Going to READY opens the connection to the server; without a server it fails at once.
+    if (gst_element_set_state(tested, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        Release(tested);
         return nullptr;
     }
+    GstElement* sink = NewPulseSink(generation);
+    if (!sink) {
+        Release(tested);
+        return nullptr;
+    }
+    HandOverConnection(tested, sink);
     // Hand it out floating, like a fresh element, so that the bin adding it takes it over.
     g_object_force_floating(G_OBJECT(sink));
     return sink;
@@ -94,12 +74,11 @@ GstElement* TryPulseSink(const std::string& settings) {
 
 // A sink on the current client name, or, when that fails, on a fresh one that later sinks keep.
 GstElement* PulseSink() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    const std::string settings = ConnectionSettings();
-    if (gHolder && gHolderSettings != settings) Rename();
-    if (GstElement* sink = TryPulseSink(settings)) return sink;
-    Rename();
-    return TryPulseSink(settings);
+    unsigned generation = gClientGeneration.load();
+    if (GstElement* sink = TryPulseSink(generation)) return sink;
+    // Two sinks failing together rename once.
+    gClientGeneration.compare_exchange_strong(generation, generation + 1);
+    return TryPulseSink(gClientGeneration.load());
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 namespace tq::render {
 
 // A new sink (floating reference, in the NULL state): "pulsesink" when a PulseAudio server
-// accepts a connection (the sink is taken to READY and back as the test; the connection itself
-// stays open for the sinks after it), otherwise "fakesink"
+// accepts a connection (a sink of the same name is taken to READY as the test, and its connection
+// handed over to the one returned as that one starts), otherwise "fakesink"
 // with sync=true so that playback keeps real time without an audio device. Null only when
 // neither element exists. Any thread; may block while the audio server is asked.
 GstElement* MakeAudioSink();
