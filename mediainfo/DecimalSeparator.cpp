@@ -1,6 +1,7 @@
 #include "DecimalSeparator.h"
 
-#include <clocale>
+#include <ThreadDecimalSeparator.h>
+
 #include <cstring>
 
 namespace {
@@ -13,12 +14,8 @@ char Separator[kSeparatorRoom + 1] = ".";
 }  // namespace
 
 void TakeDecimalSeparator() {
-    // localeconv answers for the thread's own locale (uselocale) where it has one, else the
-    // process's (setlocale).
-    const std::lconv* conv = std::localeconv();
-    const char* point = conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point : ".";
-    if (std::strlen(point) > kSeparatorRoom) point = ".";
-    std::strcpy(Separator, point);
+    const std::string point = ThreadDecimalSeparator();
+    std::strcpy(Separator, point.empty() || point.size() > kSeparatorRoom ? "." : point.c_str());
 }
 
 std::string DecimalSeparator() { return Separator; }

@@ -33,8 +33,8 @@ std::string RatioText(UINT32 numerator, UINT32 denominator);
 // A finite non-negative number in the same form.
 std::string GeneralNumberText(double value);
 
-// The text after the last '\' or ':' of an ANSI path; trail bytes of double-byte characters of
-// the code page are not separators. Forward slashes do not split.
+// The text after the last byte of an ANSI path that splits file names (FileNameRules.h: '\', ':',
+// and '/' on Linux); trail bytes of double-byte characters of the code page are not separators.
 std::string LastPathComponent(const std::string& path, UINT codePage);
 // Whether the byte opens a double-byte character in the code page (932, 936, 949, 950; none else).
 bool IsLeadByteOfCodePage(UINT codePage, BYTE byte);

@@ -1,8 +1,9 @@
 // The file name of the report: the last component of an ANSI path, read byte by byte with the
-// double-byte characters of the code page kept whole. Backslashes and drive colons split, and so
-// does '/', this platform's own directory separator: without it every name would come out whole
-// with its folders.
+// double-byte characters of the code page kept whole; which bytes split is the platform's
+// (FileNameRules.h).
 #include "MediaInfoReport.h"
+
+#include <FileNameRules.h>
 
 bool IsLeadByteOfCodePage(UINT codePage, BYTE byte) {
     switch (codePage) {
@@ -25,7 +26,7 @@ std::string LastPathComponent(const std::string& path, UINT codePage) {
             ++i;  // the trail byte may look like '\' (0x5C) but is part of the character
             continue;
         }
-        if (byte == '\\' || byte == ':' || byte == '/') start = i + 1;
+        if (SplitsFileName(byte)) start = i + 1;
     }
     return path.substr(start);
 }

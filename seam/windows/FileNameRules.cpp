@@ -1,0 +1,3 @@
+#include <FileNameRules.h>
+
+bool SplitsFileName(BYTE byte) { return byte == '\\' || byte == ':'; }
