@@ -4,6 +4,7 @@
 
 #include "InternalFailure.h"
 
+#include <CallbackCaption.h>
 #include <mfapi.h>
 
 namespace {
@@ -26,6 +27,7 @@ LPCSTR StateCaption(TPlayerState state) {
 
 TMfPlayer::TMfPlayer(HWND ownerWindow) : FOwnerWindow(ownerWindow) {
     Assert(SUCCEEDED(MFStartup(MF_VERSION, MFSTARTUP_FULL)), "MFStartup failed");
+    FFrameworkStarted = true;
     Reset();
     // Only a result with the top bit set would count as a failure; GetLastError never has it.
     DWORD closeEvent = CreateCloseEvent();
@@ -70,19 +72,22 @@ HRESULT STDMETHODCALLTYPE TMfPlayer::GetParameters(DWORD* flags, DWORD* queue) {
 
 void TMfPlayer::Teardown() {
     if (Session()) Shutdown();
-    Exchange(FSession, {});
-    FSource.Reset();
+    // What a close that failed kept is closed and shut down all the same.
+    RetireSessionAndSource(TSessionRetirement::TFrom::Open);
     Exchange(FVideoDisplay, {});
     Exchange(FClock, {});
     Exchange(FAudioVolume, {});
     Exchange(FRateControl, {});
     Exchange(FRateSupport, {});
-    MFShutdown();
+    ReleaseFrameworkStart();
 }
 
 void TMfPlayer::SetStateAndCaption(TPlayerState state) {
     SetState(state);
-    SetWindowTextA(FOwnerWindow, StateCaption(state));
+    if (TCallbackScope::Active())
+        WriteCaptionFromCallback(FOwnerWindow, StateCaption(state));
+    else
+        SetWindowTextA(FOwnerWindow, StateCaption(state));
 }
 
 ComPtr<IMFVideoDisplayControl> TMfPlayer::VideoDisplay() const {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "../mediainfo/MfMethods.h"
+#include "SessionRetirement.h"
 
 #include <ComPtr.h>
 #include <evr.h>
@@ -81,6 +82,10 @@ public:
     HRESULT CreateSession();
     HRESULT Shutdown();
     void Teardown();
+    // Gives back the framework start of the construction, once (a host that started the framework
+    // itself keeps its own start), and waits for the retired sessions unless the calling thread
+    // answers a message of one of the framework's threads.
+    void ReleaseFrameworkStart();
     TPlayerState GetState() const { return FState.load(); }
     void SetState(TPlayerState state) { FState.store(state); }
     void SetPlayMode(uint8_t mode) { FPlayMode = mode; }
@@ -148,11 +153,29 @@ private:
     friend struct TMfPlayerProbe;  // tests read the fields through it
 
     ~TMfPlayer();
+    // Marks the callback's thread while it runs: a caption written there must not wait for the
+    // host's thread (CallbackCaption.h).
+    class TCallbackScope {
+    public:
+        TCallbackScope() { FActive = true; }
+        ~TCallbackScope() { FActive = false; }
+        static bool Active() { return FActive; }
+
+    private:
+        static thread_local bool FActive;
+    };
     void SetStateAndCaption(TPlayerState state);
-    // Lets go of the session and of the rate services taken from it, in one step.
-    void ReleaseSession();
+    // Lets go of the session and of the rate services taken from it, in one step; the session it
+    // let go of.
+    ComPtr<IMFMediaSession> ReleaseSession();
+    // Hands the session and the source over to be closed and shut down (SessionRetirement.h),
+    // the session before the player lets go of it, so that its events go there from then on.
+    // from: where the session stands, unless its close was handled already.
+    void RetireSessionAndSource(TSessionRetirement::TFrom from);
+    // The session's MESessionClosed was handled, its caption written: no callback of it is left.
+    bool CloseHandled(IMFMediaSession* session) const { return session && FClosedSession.load() == session; }
     void HandleEvent(MediaEventType type, IMFMediaEvent* event);
-    HRESULT HandleClosedEvent(IMFMediaEvent* event);
+    HRESULT HandleClosedEvent(IMFMediaSession* session, IMFMediaEvent* event);
 
     // The open in progress: Play from the topology-set event waits for its end. Each open has a
     // ticket; only the latest open's end lets a held-back Play run.
@@ -196,6 +219,8 @@ private:
     std::string FFileName;
     std::atomic<UINT32> FSessionCaps{0};
     std::atomic<UINT32> FSessionCloses{0};  // MESessionClosed events handled, counted before their stEmpty
+    std::atomic<IMFMediaSession*> FClosedSession{nullptr};  // whose MESessionClosed was handled last; compared only
+    std::atomic<bool> FFrameworkStarted{false};  // the construction's start is not given back yet
     std::atomic<UINT64> FDuration{0};
     std::atomic<HWND> FVideoWindow{nullptr};
     const HWND FOwnerWindow;

@@ -2,23 +2,32 @@
 #include "MfPlayerClass.h"
 
 #include "InternalFailure.h"
+#include "SessionRetirement.h"
 #include "SessionService.h"
 
 #include <mfapi.h>
 
+thread_local bool TMfPlayer::TCallbackScope::FActive = false;
+
 HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
+    const TCallbackScope scope;
     try {
-        // The session of this moment: one that a reset let go of delivers into nothing.
+        // The request's state names its session: a retired one's event goes to the retirement.
+        ComPtr<IUnknown> state;
+        if (FAILED(result->GetState(state.ReleaseAndGetAddressOf()))) state.Reset();
+        if (ComPtr<IMFMediaSession> retired = SessionRetirement().Retired(state.Get()))
+            return SessionRetirement().PassOn(this, retired.Get(), result);
+        // The session of this moment: one that was let go of delivers into nothing.
         ComPtr<IMFMediaSession> session = Session();
-        if (!session) return E_POINTER;
+        if (!session || state.Get() != static_cast<IUnknown*>(session.Get())) return E_POINTER;
         ComPtr<IMFMediaEvent> event;
         HRESULT hr = session->EndGetEvent(result, event.ReleaseAndGetAddressOf());
         if (FAILED(hr)) return hr;
         MediaEventType type = MEUnknown;
         hr = event->GetType(&type);
         if (FAILED(hr)) return hr;
-        if (type == MESessionClosed) return HandleClosedEvent(event.Get());
-        hr = session->BeginGetEvent(this, nullptr);
+        if (type == MESessionClosed) return HandleClosedEvent(session.Get(), event.Get());
+        hr = session->BeginGetEvent(this, session.Get());
         if (FAILED(hr)) return hr;
         HRESULT status = S_OK;
         hr = event->GetStatus(&status);
@@ -37,11 +46,13 @@ HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
 
 // The last event of a session: no further request. The handler writes its state and caption
 // before the close event is signalled, so a CloseSession waiting on the host's thread writes
-// stClosed after it and its caption is the one that stays.
-HRESULT TMfPlayer::HandleClosedEvent(IMFMediaEvent* event) {
+// stClosed after it and its caption is the one that stays, and shuts the session down with no
+// callback of it left waiting for the host's thread.
+HRESULT TMfPlayer::HandleClosedEvent(IMFMediaSession* session, IMFMediaEvent* event) {
     HRESULT status = S_OK;
     HRESULT hr = event->GetStatus(&status);
     if (SUCCEEDED(hr) && SUCCEEDED(status)) OnSessionClosed(event);
+    FClosedSession = session;
     SetEvent(FCloseEvent);
     if (FAILED(hr)) return hr;
     return FAILED(status) ? status : hr;

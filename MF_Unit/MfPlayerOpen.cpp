@@ -1,12 +1,14 @@
 // Loading: the play mode chooses what to open; a file gets a fresh session, a source from the
 // resolver and a playback topology.
 //
-// The resolution of the source may take the resolver's whole bound (a damaged file, a server that
-// does not answer) and touches no field of the player, so the host's other calls go on meanwhile.
+// The resolution of the source may take its whole bound (a damaged file, a server that does not
+// answer: SourceResolution.h) and touches no field of the player, so the host's other calls go on
+// meanwhile.
 // One of them may overtake the open: a newer open, a close or a free lets go of the session this
 // open made. The open then ends at once, leaving everything to the call that overtook it.
 #include "HostCallLock.h"
 #include "MfPlayerClass.h"
+#include "SourceResolution.h"
 
 #include "../text/TextConvert.h"
 
@@ -84,13 +86,11 @@ HRESULT TMfPlayer::CreateMediaSource(LPCWSTR url) {
     ComPtr<IMFSourceResolver> resolver;
     HRESULT hr = MFCreateSourceResolver(resolver.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
     ComPtr<IUnknown> object;
     const ComPtr<IMFMediaSession> session = Session();
     {
         THostCallsAdmitted admitted;
-        hr = resolver->CreateObjectFromURL(url, MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
-                                           object.ReleaseAndGetAddressOf());
+        hr = ResolveMediaSource(resolver.Get(), url, object);
     }
     ComPtr<IMFMediaSource> source;
     if (SUCCEEDED(hr)) hr = object.As(IID_IMFMediaSource, &source);

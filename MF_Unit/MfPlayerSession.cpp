@@ -1,7 +1,14 @@
 // The life of the media session: reset, stop, close, create and shut down.
+//
+// Nothing the player lets go of is only released: a session released without Shutdown keeps its
+// work-queue items, threads and references. A session that closed while the host's thread waited
+// is shut down there; any other goes to the retirement (SessionRetirement.h), which closes it and
+// shuts it down off the host's thread.
 #include "MfPlayerClass.h"
 
 #include "InternalFailure.h"
+
+#include <CallbackCaption.h>
 #include <SentMessageWait.h>
 
 #include <mfapi.h>
@@ -9,6 +16,9 @@
 namespace {
 
 constexpr DWORD kCloseWaitMs = 1000;
+// How long a release of the framework waits for what was retired before it: the close waits of
+// the sessions and their shutdowns.
+constexpr DWORD kRetirementWaitMs = 5000;
 
 }  // namespace
 
@@ -29,9 +39,7 @@ void TMfPlayer::Reset() {
     }
     FStreams.clear();
     SetState(stEmpty);
-    // The session is only let go of: a session that was playing was stopped above.
-    ReleaseSession();
-    FSource.Reset();
+    RetireSessionAndSource(TSessionRetirement::TFrom::Open);
     SetWindowTextA(FOwnerWindow, "EMPTY...");
 }
 
@@ -53,13 +61,27 @@ HRESULT TMfPlayer::CloseSession() {
         if (FAILED(hr)) return hr;
         hr = session->Close();
         if (FAILED(hr)) return hr;
-        // Signal, time-out or no event at all: the close goes on the same way.
-        WaitAnsweringSentMessages(FCloseEvent, kCloseWaitMs);
+        // Signal, time-out or no event at all: the close goes on the same way; the closed
+        // event's caption comes before the close's own. Inside a message that a callback's
+        // caption sent, that caption may be the very one still to come.
+        if (!InsideSentMessage()) {
+            WaitAnsweringSentMessages(FCloseEvent, kCloseWaitMs);
+            WaitForCallbackCaptions(kCloseWaitMs);
+        }
+        // A call from the host's window procedure during the wait let go of this session already.
+        if (Session().Get() != session.Get()) return S_OK;
     }
-    if (FSource) FSource->Shutdown();
-    if (session) session->Shutdown();
-    FSource.Reset();
-    ReleaseSession();
+    if (CloseHandled(session.Get()) && !InsideSentMessage()) {
+        if (FSource) FSource->Shutdown();
+        session->Shutdown();
+        FSource.Reset();
+        ReleaseSession();
+    } else if (session) {
+        RetireSessionAndSource(TSessionRetirement::TFrom::Closing);
+    } else if (FSource) {
+        FSource->Shutdown();
+        FSource.Reset();
+    }
     session.Reset();
     SetStateAndCaption(stClosed);
     return S_OK;
@@ -68,14 +90,24 @@ HRESULT TMfPlayer::CloseSession() {
 // The rate services answer for the session they were taken from, so they go with it: a rate change
 // before the next topology is ready then reaches no session. The old references, declared before
 // the guard, are let go of after the lock.
-void TMfPlayer::ReleaseSession() {
+ComPtr<IMFMediaSession> TMfPlayer::ReleaseSession() {
     ComPtr<IMFMediaSession> session;
     ComPtr<IMFRateSupport> support;
     ComPtr<IMFRateControl> control;
-    std::lock_guard<std::mutex> guard(FServiceLock);
-    FSession.Swap(session);
-    FRateSupport.Swap(support);
-    FRateControl.Swap(control);
+    {
+        std::lock_guard<std::mutex> guard(FServiceLock);
+        FSession.Swap(session);
+        FRateSupport.Swap(support);
+        FRateControl.Swap(control);
+    }
+    return session;
+}
+
+void TMfPlayer::RetireSessionAndSource(TSessionRetirement::TFrom from) {
+    ComPtr<IMFMediaSession> session = Session();
+    if (CloseHandled(session.Get())) from = TSessionRetirement::TFrom::Closed;
+    SessionRetirement().Retire(session, std::move(FSource), from);
+    ReleaseSession();
 }
 
 HRESULT TMfPlayer::CreateSession() {
@@ -85,14 +117,22 @@ HRESULT TMfPlayer::CreateSession() {
     ComPtr<IMFMediaSession> session;
     hr = MFCreateMediaSession(nullptr, session.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
+    // A new session may take the address of one that closed before.
+    FClosedSession = nullptr;
     Exchange(FSession, session);
     SetStateAndCaption(stReady);
-    return session->BeginGetEvent(this, nullptr);
+    // The session is the request's state: the callback tells by it whose event it is given.
+    return session->BeginGetEvent(this, session.Get());
 }
 
 HRESULT TMfPlayer::Shutdown() {
     HRESULT hr = CloseSession();
-    MFShutdown();
+    ReleaseFrameworkStart();
     if (HANDLE event = FCloseEvent.exchange(nullptr)) CloseHandle(event);
     return hr;
+}
+
+void TMfPlayer::ReleaseFrameworkStart() {
+    if (FFrameworkStarted.exchange(false)) SessionRetirement().ReleaseFramework();
+    if (!InsideSentMessage()) SessionRetirement().Drain(kRetirementWaitMs);
 }

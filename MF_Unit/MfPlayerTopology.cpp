@@ -8,12 +8,16 @@
 
 namespace {
 
-// Wine's media source offers a video stream already decoded, in several types, and Wine's session
-// then finds no path to the video renderer unless NV12 is the stream's current type. On Windows a
-// file's video stream offers its one compressed type, so this finds no NV12 to select and changes
-// nothing; it acts only when NV12 is offered and another type is current. A failure to ask is no
-// failure of the topology: the session chooses as before.
-void SelectOfferedNv12(IMFMediaTypeHandler* handler) {
+// Of the types a file's video stream is offered in, the one the renderer takes as it is: a source
+// that offers its stream in several types (decoded) leaves the choice to the application, and the
+// session finds no path to the video renderer for some of them unless its current type is NV12
+// (Wine's source, which offers decoded video first in another type). A stream that offers only its
+// one type (a compressed one, as a Windows file source's does) has nothing to choose. A live
+// source's current type is the device's format, its size and frame rate: it stays as it is. A
+// failure to ask is no failure of the topology: the session chooses as before.
+void ChooseNv12WhereOffered(IMFMediaSource* source, IMFMediaTypeHandler* handler) {
+    DWORD characteristics = 0;
+    if (FAILED(source->GetCharacteristics(&characteristics)) || (characteristics & MFMEDIASOURCE_IS_LIVE)) return;
     auto isNv12 = [](IMFMediaType* type) {
         GUID subtype = GUID_NULL;
         return SUCCEEDED(type->GetGUID(MF_MT_SUBTYPE, &subtype)) && pIsEqualGUID(subtype, MFVideoFormat_NV12);
@@ -31,6 +35,16 @@ void SelectOfferedNv12(IMFMediaTypeHandler* handler) {
             return;
         }
     }
+}
+
+// The stream's type before its branch is built: a video stream's NV12 where it is offered.
+void PrepareStreamType(IMFMediaSource* source, IMFStreamDescriptor* stream) {
+    if (!pIsEqualGUID) return;  // the renderer's activation asserts it
+    ComPtr<IMFMediaTypeHandler> handler;
+    GUID majorType = GUID_NULL;
+    if (FAILED(stream->GetMediaTypeHandler(handler.ReleaseAndGetAddressOf())) || FAILED(handler->GetMajorType(&majorType)))
+        return;
+    if (pIsEqualGUID(majorType, MFMediaType_Video)) ChooseNv12WhereOffered(source, handler.Get());
 }
 
 }  // namespace
@@ -63,6 +77,7 @@ HRESULT TMfPlayer::AddStreamBranch(IMFTopology* topology, IMFMediaSource* source
     HRESULT hr = descriptor->GetStreamDescriptorByIndex(index, &selected, stream.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
     if (!selected) return S_OK;
+    PrepareStreamType(source, stream.Get());
     ComPtr<IMFActivate> activate;
     hr = CreateRendererActivate(stream.Get(), videoWindow, activate);
     if (FAILED(hr)) return hr;
@@ -114,10 +129,9 @@ HRESULT TMfPlayer::CreateRendererActivate(IMFStreamDescriptor* stream, HWND vide
     ComPtr<IMFActivate> made;
     if (pIsEqualGUID(majorType, MFMediaType_Audio))
         hr = MFCreateAudioRendererActivate(made.ReleaseAndGetAddressOf());
-    else if (pIsEqualGUID(majorType, MFMediaType_Video)) {
-        SelectOfferedNv12(handler.Get());
+    else if (pIsEqualGUID(majorType, MFMediaType_Video))
         hr = MFCreateVideoRendererActivate(videoWindow, made.ReleaseAndGetAddressOf());
-    } else
+    else
         hr = E_FAIL;
     if (SUCCEEDED(hr)) activate = std::move(made);
     return hr;

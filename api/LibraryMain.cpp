@@ -1,11 +1,11 @@
 #include "LibraryMain.h"
 
+#include "ExportFrame.h"
 #include "Ole32Procs.h"
 #include "mediainfo/DecimalSeparator.h"
 #include "mediainfo/MessageTexts.h"
 
 #include <LoaderEntry.h>
-#include <mfapi.h>
 
 bool IsWinNT = false;
 UINT_PTR TrimTimerId = 0;
@@ -59,7 +59,9 @@ void UnloadSequence(bool processEnds) {
     if (!processEnds) {
         if (ApartmentEntered && pCoUninitialize != nullptr) pCoUninitialize();
         ApartmentEntered = false;
-        MFShutdown();  // fails quietly when the framework is not started; not looked at
+        // Only a player left behind holds a start of the framework; a freed one gave its start
+        // back, and another shutdown would take the host's own start.
+        if (MfPlayer) MfPlayer->ReleaseFrameworkStart();
     }
     ReleaseMessageTexts();
     KillTimer(nullptr, TrimTimerId);

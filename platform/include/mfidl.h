@@ -7,6 +7,7 @@
 typedef LONGLONG MFTIME;
 typedef UINT64 TOPOID;
 struct IPropertyStore;
+struct IMFByteStream;
 
 // ---------------------------------------------------------------------------------------------
 // Stream and presentation descriptors
@@ -63,6 +64,23 @@ TQ_DEFINE_GUID(IID_IMFSourceResolver, 0xfbe5a32d, 0xa497, 0x4b61, 0xbb, 0x85, 0x
 struct IMFSourceResolver : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
                                                           MF_OBJECT_TYPE* objectType, IUnknown** object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateObjectFromByteStream(IMFByteStream* stream, LPCWSTR url, DWORD flags,
+                                                                 IPropertyStore* props, MF_OBJECT_TYPE* objectType,
+                                                                 IUnknown** object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
+                                                               IUnknown** cancelCookie, IMFAsyncCallback* callback,
+                                                               IUnknown* state) = 0;
+    virtual HRESULT STDMETHODCALLTYPE EndCreateObjectFromURL(IMFAsyncResult* result, MF_OBJECT_TYPE* objectType,
+                                                             IUnknown** object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BeginCreateObjectFromByteStream(IMFByteStream* stream, LPCWSTR url,
+                                                                      DWORD flags, IPropertyStore* props,
+                                                                      IUnknown** cancelCookie,
+                                                                      IMFAsyncCallback* callback,
+                                                                      IUnknown* state) = 0;
+    virtual HRESULT STDMETHODCALLTYPE EndCreateObjectFromByteStream(IMFAsyncResult* result,
+                                                                    MF_OBJECT_TYPE* objectType,
+                                                                    IUnknown** object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CancelObjectCreation(IUnknown* cancelCookie) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -13,3 +13,19 @@ DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs) {
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
+
+bool InsideSentMessage() { return (InSendMessageEx(nullptr) & ISMEX_SEND) != 0; }
+
+// The event is made with CreateEventW, which the system calls nowhere else: the engine suite's
+// script answers its CreateEventA, and this flag stays a real one there.
+TAnsweringSignal::TAnsweringSignal() : FEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+TAnsweringSignal::~TAnsweringSignal() {
+    if (FEvent) CloseHandle(FEvent);
+}
+
+void TAnsweringSignal::Raise() { SetEvent(FEvent); }
+
+void TAnsweringSignal::Lower() { ResetEvent(FEvent); }
+
+bool TAnsweringSignal::Wait(DWORD timeoutMs) { return WaitAnsweringSentMessages(FEvent, timeoutMs) == WAIT_OBJECT_0; }

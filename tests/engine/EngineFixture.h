@@ -7,6 +7,7 @@
 
 #include "MF_Unit/InternalFailure.h"
 #include "MF_Unit/MfPlayerClass.h"
+#include "MF_Unit/SessionRetirement.h"
 #include "api/ExportFrame.h"
 #include "api/Ole32Procs.h"
 #include "include/tarquen.h"
@@ -14,6 +15,10 @@
 #include <HrAssert.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 // Reads the player's fields for the tests.
 struct TMfPlayerProbe {
@@ -100,4 +105,10 @@ protected:
     }
     Captions CaptionsSeen() const { return Script::Get().Captions(); }
     bool Called(const std::string& name) const { return Script::Get().Called(name); }
+    // What the player let go of is closed and shut down on the retirement's thread.
+    static bool DrainRetirement() { return SessionRetirement().Drain(3000); }
+    static bool WaitUntil(const std::function<bool()>& condition) {
+        for (int i = 0; i < 300 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    }
 };

@@ -161,6 +161,7 @@ TEST_F(Engine, TopologyReadyAssertsTheSessionAndInvokeSwallowsIt) {
     EXPECT_HR(S_OK, session->DeliverTopologyReady());
     EXPECT_EQ(Probe().AudioVolume(), nullptr);
     EXPECT_TRUE(session->EventRequested());
+    session->Shutdown();  // the session the test took away from the player
 }
 
 TEST_F(Engine, SessionStartedReadsTheLevelsOnlyForALoadedFile) {

@@ -1,5 +1,7 @@
 #include "Fakes.h"
 
+#include <CallbackCaption.h>
+
 #include <gtest/gtest.h>
 
 std::string KeyName(REFGUID key) {
@@ -48,8 +50,48 @@ void* FakeClock::Find(REFIID iid) {
 }
 
 // ---------------------------------------------------------------------------------------------
+HRESULT FakeMediaType::GetGUID(REFGUID key, GUID* value) {
+    if (key != MF_MT_SUBTYPE) return MF_E_ATTRIBUTENOTFOUND;
+    *value = Subtype;
+    return S_OK;
+}
+
+void* FakeMediaType::Find(REFIID iid) {
+    if (iid == IID_IMFMediaType) return static_cast<IMFMediaType*>(this);
+    return FakeAttributeStubs::Find(iid);
+}
+
+FakeTypeHandler::FakeTypeHandler(GUID major) : Major(major) {
+    if (major == MFMediaType_Video)
+        for (const GUID& subtype : World::Get().VideoTypes) Offered.push_back(Make<FakeMediaType>(subtype));
+}
+
 HRESULT FakeTypeHandler::GetMajorType(GUID* major) {
     return StepAnswer("Handler.GetMajorType", major, Major);
+}
+
+HRESULT FakeTypeHandler::GetMediaTypeCount(DWORD* count) {
+    *count = static_cast<DWORD>(Offered.size());
+    return S_OK;
+}
+
+HRESULT FakeTypeHandler::GetMediaTypeByIndex(DWORD index, IMFMediaType** type) {
+    if (index >= Offered.size()) return MF_E_NO_MORE_TYPES;
+    *type = ComPtr<IMFMediaType>(Offered[index].Get()).Detach();
+    return S_OK;
+}
+
+HRESULT FakeTypeHandler::GetCurrentMediaType(IMFMediaType** type) {
+    if (Offered.empty()) return MF_E_NOT_INITIALIZED;
+    *type = ComPtr<IMFMediaType>(Offered.front().Get()).Detach();
+    return S_OK;
+}
+
+HRESULT FakeTypeHandler::SetCurrentMediaType(IMFMediaType* type) {
+    GUID subtype = GUID_NULL;
+    type->GetGUID(MF_MT_SUBTYPE, &subtype);
+    World::Get().TypesMadeCurrent.push_back(subtype);
+    return Step("Handler.SetCurrentMediaType");
 }
 
 HRESULT FakeStreamDescriptor::GetStreamIdentifier(DWORD* id) { return E_NOTIMPL; }
@@ -95,6 +137,11 @@ HRESULT FakeSource::CreatePresentationDescriptor(IMFPresentationDescriptor** des
     return S_OK;
 }
 
+HRESULT FakeSource::GetCharacteristics(DWORD* characteristics) {
+    *characteristics = World::Get().SourceCharacteristics;
+    return S_OK;
+}
+
 HRESULT FakeSource::Shutdown() { return Step("Source.Shutdown"); }
 
 HRESULT FakeSource::QueryInterface(REFIID iid, void** ppv) {
@@ -108,8 +155,19 @@ HRESULT FakeSource::QueryInterface(REFIID iid, void** ppv) {
     return Fake::QueryInterface(iid, ppv);
 }
 
-HRESULT FakeResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props, MF_OBJECT_TYPE* type,
-                                          IUnknown** object) {
+HRESULT FakeAsyncResult::GetState(IUnknown** state) {
+    if (!State) return E_POINTER;
+    *state = ComPtr<IUnknown>(State).Detach();
+    return S_OK;
+}
+
+HRESULT FakeAsyncResult::GetObject(IUnknown** object) {
+    if (!Object) return E_POINTER;
+    *object = ComPtr<IUnknown>(Object).Detach();
+    return S_OK;
+}
+
+HRESULT FakeResolver::Resolve(LPCWSTR url, DWORD flags, IPropertyStore* props, ComPtr<IUnknown>& object) {
     World& world = World::Get();
     world.Urls.push_back(url ? url : TQ_WIDE(""));
     HRESULT hr = Step("Resolver.CreateObjectFromURL");
@@ -120,8 +178,35 @@ HRESULT FakeResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertySto
     for (auto& s : world.Streams) source->Descriptor->AddStream(s.first, s.second);
     source->Descriptor->Uint64s["MF_PD_DURATION"] = world.Duration;
     world.Sources.push_back(source);
+    object = ComPtr<IUnknown>(static_cast<IMFMediaSource*>(source.Get()));
+    return S_OK;
+}
+
+HRESULT FakeResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props, MF_OBJECT_TYPE* type,
+                                          IUnknown** object) {
+    ComPtr<IUnknown> made;
+    HRESULT hr = Resolve(url, flags, props, made);
+    if (FAILED(hr)) return hr;
     *type = MF_OBJECT_MEDIASOURCE;
-    *object = static_cast<IMFMediaSource*>(source.Detach());
+    *object = made.Detach();
+    return S_OK;
+}
+
+HRESULT FakeResolver::BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
+                                               IUnknown** cancelCookie, IMFAsyncCallback* callback, IUnknown* state) {
+    if (cancelCookie) *cancelCookie = nullptr;
+    ComPtr<IUnknown> made;
+    resolved_ = Resolve(url, flags, props, made);
+    ComPtr<FakeAsyncResult> result = Make<FakeAsyncResult>(state, made.Get());
+    return callback->Invoke(result.Get());
+}
+
+HRESULT FakeResolver::EndCreateObjectFromURL(IMFAsyncResult* result, MF_OBJECT_TYPE* type, IUnknown** object) {
+    *type = MF_OBJECT_INVALID;
+    *object = nullptr;
+    if (FAILED(resolved_)) return resolved_;
+    if (FAILED(result->GetObject(object))) return E_UNEXPECTED;
+    *type = MF_OBJECT_MEDIASOURCE;
     return S_OK;
 }
 
@@ -255,16 +340,17 @@ FakeSession::FakeSession()
 
 FakeSession::~FakeSession() {
     if (callback_) callback_->Release();
+    state_.Reset();
     if (next_) next_->Release();
 }
 
 HRESULT FakeSession::BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) {
     HRESULT hr = Step("Session.BeginGetEvent");
     if (FAILED(hr)) return hr;
-    EXPECT_EQ(state, nullptr);
     if (callback_) return MF_E_MULTIPLE_SUBSCRIBERS;
     callback->AddRef();
     callback_ = callback;
+    state_ = ComPtr<IUnknown>(state);
     return S_OK;
 }
 
@@ -286,9 +372,11 @@ HRESULT FakeSession::Deliver(MediaEventType type, HRESULT status, std::function<
     if (next_) next_->Release();
     next_ = event.Detach();
     IMFAsyncCallback* callback = std::exchange(callback_, nullptr);
-    ComPtr<FakeAsyncResult> result = Make<FakeAsyncResult>();
+    ComPtr<FakeAsyncResult> result = Make<FakeAsyncResult>(std::exchange(state_, nullptr).Get(), nullptr);
     HRESULT hr = callback->Invoke(result.Get());
     callback->Release();
+    // Where the callback's captions go through a writer of their own, they are in before the test looks.
+    WaitForCallbackCaptions(1000);
     return hr;
 }
 
@@ -333,6 +421,7 @@ HRESULT FakeSession::Shutdown() {
     HRESULT hr = Step("Session.Shutdown");
     // A shut-down session drops its pending request, as the framework does.
     if (IMFAsyncCallback* callback = std::exchange(callback_, nullptr)) callback->Release();
+    state_.Reset();
     return hr;
 }
 

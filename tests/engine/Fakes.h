@@ -101,13 +101,17 @@ protected:
     void* Find(REFIID iid) override;
 };
 
+// A request's answer: the requester's state object, and what the request made (either may be none).
 class FakeAsyncResult final : public Fake<IMFAsyncResult> {
 public:
-    HRESULT STDMETHODCALLTYPE GetState(IUnknown**) override { return E_NOTIMPL; }
+    FakeAsyncResult(IUnknown* state, IUnknown* object) : State(state), Object(object) {}
+    HRESULT STDMETHODCALLTYPE GetState(IUnknown** state) override;
     HRESULT STDMETHODCALLTYPE GetStatus() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetStatus(HRESULT) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetObject(IUnknown**) override { return E_NOTIMPL; }
-    IUnknown* STDMETHODCALLTYPE GetStateNoAddRef() override { return nullptr; }
+    HRESULT STDMETHODCALLTYPE GetObject(IUnknown** object) override;
+    IUnknown* STDMETHODCALLTYPE GetStateNoAddRef() override { return State.Get(); }
+    const ComPtr<IUnknown> State;
+    const ComPtr<IUnknown> Object;
 };
 
 class FakeClock final : public Fake<IMFPresentationClock> {
@@ -135,11 +139,34 @@ protected:
     void* Find(REFIID iid) override;
 };
 
+// A media type of a subtype, and nothing more.
+class FakeMediaType final : public FakeAttributeStubs<IMFMediaType> {
+public:
+    explicit FakeMediaType(GUID subtype) : Subtype(subtype) {}
+    HRESULT STDMETHODCALLTYPE GetGUID(REFGUID key, GUID* value) override;
+    HRESULT STDMETHODCALLTYPE GetMajorType(GUID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsCompressedFormat(BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsEqual(IMFMediaType*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetRepresentation(GUID, LPVOID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE FreeRepresentation(GUID, LPVOID) override { return E_NOTIMPL; }
+    const GUID Subtype;
+
+protected:
+    void* Find(REFIID iid) override;
+};
+
+// A stream's types: of its major type, offered in World's types (none: it answers no type), the
+// first current; a type made current is noted in World.
 class FakeTypeHandler final : public FakeTypeHandlerStubs {
 public:
-    explicit FakeTypeHandler(GUID major) : Major(major) {}
+    explicit FakeTypeHandler(GUID major);
     HRESULT STDMETHODCALLTYPE GetMajorType(GUID* major) override;
+    HRESULT STDMETHODCALLTYPE GetMediaTypeCount(DWORD* count) override;
+    HRESULT STDMETHODCALLTYPE GetMediaTypeByIndex(DWORD index, IMFMediaType** type) override;
+    HRESULT STDMETHODCALLTYPE GetCurrentMediaType(IMFMediaType** type) override;
+    HRESULT STDMETHODCALLTYPE SetCurrentMediaType(IMFMediaType* type) override;
     GUID Major;
+    std::vector<ComPtr<FakeMediaType>> Offered;
 };
 
 class FakeStreamDescriptor final : public FakeAttributes<IMFStreamDescriptor> {
@@ -173,26 +200,27 @@ public:
     FakeSource();
     ~FakeSource() override;
     HRESULT STDMETHODCALLTYPE CreatePresentationDescriptor(IMFPresentationDescriptor** descriptor) override;
+    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override;
     HRESULT STDMETHODCALLTYPE Shutdown() override;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
     FakePresentationDescriptor* Descriptor;
 };
 
+// Resolves every URL into a FakeSource of World's streams; its asynchronous call answers at once,
+// on the calling thread, before it returns.
 class FakeResolver final : public Fake<IMFSourceResolver> {
 public:
     HRESULT STDMETHODCALLTYPE CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
                                                   MF_OBJECT_TYPE* type, IUnknown** object) override;
-#ifdef _WIN32
-    // The SDK's resolver has these too; the player never calls them.
+    HRESULT STDMETHODCALLTYPE BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
+                                                       IUnknown** cancelCookie, IMFAsyncCallback* callback,
+                                                       IUnknown* state) override;
+    HRESULT STDMETHODCALLTYPE EndCreateObjectFromURL(IMFAsyncResult* result, MF_OBJECT_TYPE* type,
+                                                     IUnknown** object) override;
+    HRESULT STDMETHODCALLTYPE CancelObjectCreation(IUnknown*) override { return E_NOTIMPL; }
+    // The player never calls these.
     HRESULT STDMETHODCALLTYPE CreateObjectFromByteStream(IMFByteStream*, LPCWSTR, DWORD, IPropertyStore*,
                                                          MF_OBJECT_TYPE*, IUnknown**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE BeginCreateObjectFromURL(LPCWSTR, DWORD, IPropertyStore*, IUnknown**,
-                                                       IMFAsyncCallback*, IUnknown*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE EndCreateObjectFromURL(IMFAsyncResult*, MF_OBJECT_TYPE*, IUnknown**) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE BeginCreateObjectFromByteStream(IMFByteStream*, LPCWSTR, DWORD, IPropertyStore*,
@@ -202,8 +230,10 @@ public:
     HRESULT STDMETHODCALLTYPE EndCreateObjectFromByteStream(IMFAsyncResult*, MF_OBJECT_TYPE*, IUnknown**) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE CancelObjectCreation(IUnknown*) override { return E_NOTIMPL; }
-#endif
+
+private:
+    HRESULT Resolve(LPCWSTR url, DWORD flags, IPropertyStore* props, ComPtr<IUnknown>& object);
+    HRESULT resolved_ = S_OK;  // the answer of the last asynchronous call, which End gives
 };
 
 class FakeActivate final : public FakeAttributes<IMFActivate> {
@@ -366,6 +396,7 @@ private:
     HRESULT Requested(const char* step, HRESULT hr);
 
     IMFAsyncCallback* callback_ = nullptr;
+    ComPtr<IUnknown> state_;  // the pending request's
     IMFMediaEvent* next_ = nullptr;
 };
 
@@ -377,6 +408,10 @@ struct World {
     std::vector<std::pair<GUID, bool>> Streams{{MFMediaType_Audio, true}, {MFMediaType_Video, true}};
     UINT64 Duration = 30000000;  // 3 s
     UINT32 AudioChannels = 2;
+    // The subtypes a video stream is offered in, the first current; none by default.
+    std::vector<GUID> VideoTypes;
+    DWORD SourceCharacteristics = MFMEDIASOURCE_CAN_SEEK | MFMEDIASOURCE_CAN_PAUSE;
+    std::vector<GUID> TypesMadeCurrent;
     std::vector<ComPtr<FakeSession>> Sessions;  // every session made, in order
     std::vector<ComPtr<FakeSource>> Sources;
     std::vector<TqWideString> Urls;

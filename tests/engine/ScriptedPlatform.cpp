@@ -93,11 +93,11 @@ void Script::ClearCaptions() {
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-// The platform's own function of that name.
+// The platform's own function of that name (on Windows, of that system module).
 template <class F>
-F Next(const char* name) {
+F Next(const char* name, const wchar_t* module = L"kernel32.dll") {
 #ifdef _WIN32
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(module), name)));
 #else
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 #endif
@@ -230,12 +230,14 @@ BOOL WINAPI SetEvent(HANDLE h) {
     return TRUE;
 }
 
+// Waits on the script's own events (or on none) are logged; a real handle (a thread of the
+// system's own waiting for another) is waited for as the platform does, unlogged.
 DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
+    ScriptedEvent* e = h ? Scripted(h) : nullptr;
+    if (h && !e) return Next<DWORD(WINAPI*)(HANDLE, DWORD)>("WaitForSingleObject")(h, ms);
     Script::Get().Waits.push_back(ms);
     Step("WaitForSingleObject");
     if (!h) return WAIT_FAILED;
-    ScriptedEvent* e = Scripted(h);
-    if (!e) return Next<DWORD(WINAPI*)(HANDLE, DWORD)>("WaitForSingleObject")(h, ms);
     if (!e->signalled) return WAIT_TIMEOUT;
     if (!e->manual) e->signalled = false;
     return WAIT_OBJECT_0;
@@ -244,9 +246,13 @@ DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
 #ifdef _WIN32
 // On Windows the player's close wait also answers sent messages; on one handle it is the same
 // wait as WaitForSingleObject's.
-DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL, DWORD ms, DWORD wakeMask) {
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms, DWORD wakeMask) {
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(wakeMask, static_cast<DWORD>(QS_SENDMESSAGE));
+    if (count == 1 && handles[0] && !Scripted(handles[0]))
+        return Next<DWORD(WINAPI*)(DWORD, const HANDLE*, BOOL, DWORD, DWORD)>("MsgWaitForMultipleObjects",
+                                                                             L"user32.dll")(count, handles, all, ms,
+                                                                                            wakeMask);
     return count == 1 ? WaitForSingleObject(handles[0], ms) : WAIT_FAILED;
 }
 #endif

@@ -1,6 +1,8 @@
 // The player's life: construction, COM identity, reset, close, create and shut down of the session.
 #include "EngineFixture.h"
 
+#include <thread>
+
 TEST_F(Engine, NewPlayerIsEmptyInFileModeWithItsCaption) {
     Init();
     EXPECT_EQ(Tarquen_GetState(), stEmpty);
@@ -70,14 +72,11 @@ TEST_F(Engine, ResetWhilePlayingStopsThenEmptiesAndKeepsWhatItLeaves) {
     UINT32 caps = Probe().SessionCaps();
     ASSERT_NE(clock, nullptr);
     ASSERT_EQ(Tarquen_GetSoundChannels(), 2u);
-    FakeSession* first = Session();
     ClearLog();
     Player().Reset();
     EXPECT_EQ(CaptionsSeen(), Captions({"STOPPED...", "EMPTY..."}));
     EXPECT_EQ(Tarquen_GetState(), stEmpty);
     EXPECT_TRUE(Called("Session.Stop"));
-    EXPECT_FALSE(Called("Session.Close"));
-    EXPECT_FALSE(Called("Session.Shutdown"));
     EXPECT_EQ(Probe().Session(), nullptr);
     EXPECT_EQ(Probe().Source(), nullptr);
     EXPECT_EQ(Probe().Clock(), clock);
@@ -93,9 +92,46 @@ TEST_F(Engine, ResetWhilePlayingStopsThenEmptiesAndKeepsWhatItLeaves) {
     EXPECT_NE(Probe().AudioVolume(), nullptr);
     EXPECT_EQ(Probe().RateSupport(), nullptr);
     EXPECT_EQ(Probe().RateControl(), nullptr);
-    // The released session's pending request delivers into nothing.
-    EXPECT_HR(E_POINTER, first->Deliver(MESessionStarted));
+}
+
+// What a reset lets go of is closed and shut down, off the host's thread, and its events, its
+// close among them, no longer reach the player.
+TEST_F(Engine, ResetClosesAndShutsDownWhatItLetsGoOf) {
+    Init();
+    LoadAndPlay();
+    FakeSession* first = Session();
+    first->CloseAnswers = false;
+    ClearLog();
+    Player().Reset();
+    EXPECT_TRUE(WaitUntil([&] { return Called("Session.Close"); })) << "the let-go session is asked to close";
+    EXPECT_FALSE(Called("Session.Shutdown")) << "before its close is reported";
+    EXPECT_HR(S_OK, first->Deliver(MESessionTopologySet));
+    EXPECT_HR(S_OK, first->Deliver(MESessionClosed));
+    ASSERT_TRUE(DrainRetirement());
+    EXPECT_TRUE(Called("Source.Shutdown"));
+    EXPECT_TRUE(Called("Session.Shutdown"));
     EXPECT_FALSE(first->EventRequested());
+    EXPECT_EQ(Tarquen_GetState(), stEmpty);
+    EXPECT_EQ(CaptionsSeen(), Captions({"STOPPED...", "EMPTY..."})) << "the retired session writes nothing";
+}
+
+// Loads one after the other: each session the next load lets go of is shut down (the fixture's
+// end checks that no session outlives the player).
+TEST_F(Engine, EveryLoadShutsThePreviousSessionDown) {
+    Init();
+    for (int load = 0; load < 5; ++load) LoadAndPlay();
+    ASSERT_TRUE(DrainRetirement());
+    for (size_t i = 0; i + 1 < World::Get().Sessions.size(); ++i)
+        EXPECT_FALSE(World::Get().Sessions[i]->EventRequested()) << "session " << i;
+}
+
+// A request of a session that is neither the player's nor retired delivers into nothing.
+TEST_F(Engine, AnEventOfAnotherSessionIsNobodys) {
+    Init();
+    ASSERT_EQ(Load(), -1);
+    ComPtr<FakeAsyncResult> foreign = Make<FakeAsyncResult>(static_cast<IUnknown*>(MfPlayer), nullptr);
+    EXPECT_HR(E_POINTER, Player().Invoke(foreign.Get()));
+    EXPECT_FALSE(Called("Session.EndGetEvent"));
 }
 
 TEST_F(Engine, CloseSessionWithoutSessionMakesNoCallAndStillReleasesTheDisplay) {
@@ -156,7 +192,8 @@ TEST_F(Engine, CloseWaitsForTheClosedEventAtMostOneSecond) {
     Session()->CloseAnswers = false;
     ClearLog();
     EXPECT_HR(S_OK, Player().CloseSession());
-    EXPECT_EQ(Script::Get().Waits, std::vector<DWORD>({1000}));
+    ASSERT_FALSE(Script::Get().Waits.empty());
+    EXPECT_EQ(Script::Get().Waits.front(), 1000u);
     EXPECT_EQ(Tarquen_GetState(), stClosed);
     EXPECT_EQ(CaptionsSeen(), Captions({"EMPTY...", "CLOSEED..."}));
 }
@@ -216,19 +253,32 @@ TEST_F(Engine, ShutdownClosesShutsDownAndDropsTheCloseEventOnce) {
     Init();
     LoadAndPlay();
     HANDLE event = Probe().CloseEvent();
-    int shutdowns = World::Get().Shutdowns;
     ClearLog();
     EXPECT_EQ(Tarquen_MediaState(7), -1);
     EXPECT_EQ(Tarquen_GetState(), stClosed);
     EXPECT_EQ(CaptionsSeen().back(), "CLOSEED...");
     EXPECT_EQ(Probe().CloseEvent(), nullptr);
     EXPECT_FALSE(ScriptedEventAlive(event));
-    EXPECT_EQ(World::Get().Shutdowns, shutdowns + 1);
+    EXPECT_EQ(World::Get().Shutdowns, 1);
     ClearLog();
     EXPECT_EQ(Tarquen_MediaState(7), -1);
-    EXPECT_EQ(World::Get().Shutdowns, shutdowns + 2);
+    EXPECT_EQ(World::Get().Shutdowns, 1) << "one shutdown per start: a host's own start stays";
     EXPECT_FALSE(Called("Session.Close"));
     EXPECT_FALSE(Called("CloseHandle"));
+}
+
+// One shutdown of the framework for the one start of the player, however it ends: a host that
+// started the framework itself keeps its own start.
+TEST_F(Engine, TheFrameworkIsShutDownOncePerStart) {
+    for (int closeRequests : {0, 1, 2}) {
+        World::Get().Reset();
+        Init();
+        LoadAndPlay();
+        for (int i = 0; i < closeRequests; ++i) EXPECT_EQ(Tarquen_MediaState(7), -1);
+        EXPECT_EQ(Tarquen_Free(), -1);
+        EXPECT_EQ(World::Get().Startups, 1);
+        EXPECT_EQ(World::Get().Shutdowns, 1) << "after " << closeRequests << " close requests";
+    }
 }
 
 TEST_F(Engine, FreeShutsTheSessionDownAndMatchesTheStartup) {
@@ -240,6 +290,26 @@ TEST_F(Engine, FreeShutsTheSessionDownAndMatchesTheStartup) {
     EXPECT_TRUE(Called("Session.Close"));
     EXPECT_TRUE(Called("Session.Shutdown"));
     EXPECT_TRUE(Called("Source.Shutdown"));
-    // Shutdown's MFShutdown and the teardown's own.
-    EXPECT_EQ(World::Get().Shutdowns, 2);
+    EXPECT_EQ(World::Get().Shutdowns, 1);
+}
+
+// After a close request the player has no close event: a later session's close is not waited
+// for, and it is shut down once it reports its close, never on the host's thread before that.
+TEST_F(Engine, FreeAfterACloseRequestAndAFailedLoadShutsTheSessionDownAfterItsClose) {
+    Init();
+    LoadAndPlay();
+    EXPECT_EQ(Tarquen_MediaState(7), -1);
+    Script::Get().FailAt("Resolver.CreateObjectFromURL", static_cast<HRESULT>(0x80070002u));
+    ASSERT_EQ(Load(), -1);
+    FakeSession* failed = Session();
+    failed->CloseAnswers = false;
+    ClearLog();
+    std::thread closer([&] {
+        EXPECT_TRUE(WaitUntil([&] { return Called("Session.Close"); }));
+        EXPECT_FALSE(Called("Session.Shutdown"));
+        failed->Deliver(MESessionClosed);
+    });
+    EXPECT_EQ(Tarquen_Free(), -1);
+    closer.join();
+    EXPECT_TRUE(Called("Session.Shutdown"));
 }
