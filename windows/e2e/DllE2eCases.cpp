@@ -7,6 +7,7 @@
 // meets a known gap of Wine's media framework is skipped under Wine by name, with the gap, unless
 // TQ_WINE_GAPS=run.
 #include "DllE2eHost.h"
+#include "DllE2eLifeCases.h"
 
 #include "tests/support/FrameNumber.h"
 
@@ -498,13 +499,6 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-struct TCase {
-    const char* name;
-    void (*run)(THost&);
-    // The gap of Wine 8.0's media framework that the case meets; null when there is none.
-    const char* wineGap;
-};
-
 const TCase kCases[] = {
     {"AudioLoadPlaysByItself", AudioLoadPlaysByItself, nullptr},
     {"VideoLoadPlaysByItself", VideoLoadPlaysByItself, nullptr},
@@ -547,6 +541,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::string name = Narrow(argv[4], wcslen(argv[4]));
     const TCase* found = nullptr;
     for (const TCase& c : kCases)
+        if (name == c.name) found = &c;
+    for (const TCase& c : LifeCases())
         if (name == c.name) found = &c;
     if (!found) {
         std::printf("no case named %s\n", name.c_str());

@@ -12,11 +12,19 @@ namespace {
 int Passed = 0;
 int Failed = 0;
 std::vector<std::string> OwnerCaptions;
+std::function<void(const std::string&)> CaptionHandler;
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SETTEXT && lParam) {
         const auto* text = reinterpret_cast<const wchar_t*>(lParam);
         OwnerCaptions.push_back(Narrow(text, wcslen(text)));
+        // The caption is the window's once DefWindowProc has stored it; the handler runs after.
+        const LRESULT stored = DefWindowProcW(window, message, wParam, lParam);
+        if (CaptionHandler) {
+            const std::function<void(const std::string&)> handler = CaptionHandler;
+            handler(OwnerCaptions.back());
+        }
+        return stored;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -127,21 +135,15 @@ THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const st
 
 THost::~THost() {
     if (ready_) {
-        // A Tarquen_Free that does not return ends the case at once, rather than at the test's timeout,
-        // with where the host's thread waits: a failure, or under Wine a named skip.
+        // A Tarquen_Free that does not return ends the case at once, rather than at the test's
+        // time-out, with where the host's thread waits.
         HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE hostThread = nullptr;
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &hostThread, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
         std::thread watchdog([returned, hostThread] {
             if (WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0) return;
-            const bool wine = UnderWine();
-            if (wine)
-                std::printf("SKIPPED: the case under Wine: Tarquen_Free did not return within 30 s; now and then "
-                            "(about once in 25 runs of a video case) the host's thread stays in the media "
-                            "session's shutdown after a video played; it waits in:\n");
-            else
-                Check(false, "Tarquen_Free returns", "not within 30 s; the host's thread waits in:");
+            Check(false, "Tarquen_Free returns", "not within 30 s; the host's thread waits in:");
             CONTEXT context{};
             context.ContextFlags = CONTEXT_CONTROL;
             if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
@@ -150,7 +152,7 @@ THost::~THost() {
             }
             std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
             std::fflush(stdout);
-            TerminateProcess(GetCurrentProcess(), wine && FailedChecks() == 0 ? 77 : 1);
+            TerminateProcess(GetCurrentProcess(), 1);
         });
         Check(tq_.Free() == -1, "Tarquen_Free");
         SetEvent(returned);
@@ -207,6 +209,8 @@ bool THost::WaitForState(uint8_t state, unsigned timeoutMs) {
 const std::vector<std::string>& THost::Captions() const { return OwnerCaptions; }
 
 void THost::ClearCaptions() { OwnerCaptions.clear(); }
+
+void THost::OnCaption(std::function<void(const std::string&)> handler) { CaptionHandler = std::move(handler); }
 
 bool THost::WaitForLastCaption(const std::string& caption, unsigned timeoutMs) {
     return PumpUntil([&] { return !OwnerCaptions.empty() && OwnerCaptions.back() == caption; }, timeoutMs);

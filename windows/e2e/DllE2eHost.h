@@ -93,6 +93,10 @@ public:
     // 50 ms it reports; negative when it reports nothing.
     float LoudestAtTheSink();
 
+    // Runs handler with each caption the owner window is given, inside its WM_SETTEXT (a host's
+    // own window procedure at work); null stops it.
+    void OnCaption(std::function<void(const std::string&)> handler);
+
 private:
     bool LoadExports();
 
@@ -101,6 +105,14 @@ private:
     HWND owner_ = nullptr, video_ = nullptr;
     std::wstring fixtures_, work_;
     bool ready_ = false;
+};
+
+// A case of the suite: its name, what it does, and the gap of Wine's media framework that it meets
+// (null when there is none).
+struct TCase {
+    const char* name;
+    void (*run)(THost&);
+    const char* wineGap;
 };
 
 }  // namespace tqdll

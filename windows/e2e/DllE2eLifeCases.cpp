@@ -1,0 +1,310 @@
+// The end-to-end cases of a player's life under a Windows host: the framework the host started
+// itself, the resources of many loads, and the calls a host makes from its own window procedure
+// or from a second thread while the library waits for the framework.
+#include "DllE2eLifeCases.h"
+
+#include <mfapi.h>
+#include <mfidl.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace tqdll {
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;  // 100-ns units
+
+// What a load may leave behind in the host's process.
+struct TProcessFigures {
+    DWORD handles = 0;
+    DWORD threads = 0;
+    SIZE_T privateBytes = 0;
+};
+
+// The process's handles as the system's handle table lists them: Wine 8's GetProcessHandleCount
+// answers 0 whatever the process holds.
+DWORD CountOwnHandles() {
+    using TQuery = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<TQuery>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    struct TEntry {
+        ULONG process;
+        BYTE type, flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    constexpr ULONG kSystemHandleInformation = 16;
+    std::vector<ULONG_PTR> table(1 << 18);
+    ULONG length = 0;
+    if (!query || query(kSystemHandleInformation, table.data(), table.size() * sizeof(ULONG_PTR), &length) != 0)
+        return 0;
+    const ULONG count = static_cast<ULONG>(table[0]);
+    const auto* entries = reinterpret_cast<const TEntry*>(table.data() + 1);
+    DWORD own = 0;
+    for (ULONG i = 0; i < count && (i + 1) * sizeof(TEntry) < table.size() * sizeof(ULONG_PTR); ++i)
+        if (entries[i].process == GetCurrentProcessId()) ++own;
+    return own;
+}
+
+TProcessFigures ReadProcessFigures() {
+    TProcessFigures figures;
+    if (!GetProcessHandleCount(GetCurrentProcess(), &figures.handles) || figures.handles == 0)
+        figures.handles = CountOwnHandles();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot != INVALID_HANDLE_VALUE) {
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+            if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++figures.threads;
+        CloseHandle(snapshot);
+    }
+    // The commit charge: the process's private bytes (Wine 8 leaves PrivateUsage 0).
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) figures.privateBytes = memory.PagefileUsage;
+    return figures;
+}
+
+void PrintFigures(const char* when, const TProcessFigures& f) {
+    std::printf("figures %s: %lu handles, %lu threads, %.1f MB private\n", when, f.handles, f.threads,
+                f.privateBytes / 1048576.0);
+}
+
+// A work item of the framework's standard queue that signals when it runs.
+class TSignalOnRun final : public IMFAsyncCallback {
+public:
+    TSignalOnRun() : ran_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~TSignalOnRun() { CloseHandle(ran_); }
+    bool WaitRan(DWORD ms) const { return WaitForSingleObject(ran_, ms) == WAIT_OBJECT_0; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid != IID_IUnknown && iid != IID_IMFAsyncCallback) return *out = nullptr, E_NOINTERFACE;
+        *out = static_cast<IMFAsyncCallback*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult*) override {
+        SetEvent(ran_);
+        return S_OK;
+    }
+
+private:
+    HANDLE ran_;
+    LONG references_ = 1;
+};
+
+// Loads a fixture and waits for it to play, its position moving.
+bool LoadAndPlay(THost& host, const char* fixture) {
+    const TTarquen& tq = host.Tq();
+    if (host.Load(fixture) != -1 || !host.WaitForState(TARQUEN_ST_PLAYING, 30000)) return false;
+    return PumpUntil([&] { return tq.GetPos() > kSecond / 10; }, 10000);
+}
+
+// The host starts the framework itself; the player's start and shutdown leave the host's start
+// standing, so the host's own session still works after Tarquen_Free.
+void HostFrameworkOutlivesThePlayer(THost& host) {
+    const TTarquen& tq = host.Tq();
+    if (!Check(SUCCEEDED(MFStartup(MF_VERSION, MFSTARTUP_FULL)), "the host's own MFStartup")) return;
+    if (Check(LoadAndPlay(host, "pcm16.wav"), "a file plays")) {
+        Check(tq.MediaState(TARQUEN_REQ_CLOSE) == -1, "the close request");
+        Check(tq.Free() == -1, "Tarquen_Free");
+        IMFMediaSession* session = nullptr;
+        HRESULT hr = MFCreateMediaSession(nullptr, &session);
+        if (SUCCEEDED(hr)) {
+            // A request of the session's event generator goes through the framework's work queue.
+            IMFMediaEvent* event = nullptr;
+            hr = session->QueueEvent(MEUnknown, GUID_NULL, S_OK, nullptr);
+            if (SUCCEEDED(hr)) hr = session->GetEvent(0, &event);
+            if (event) event->Release();
+            session->Shutdown();
+            session->Release();
+        }
+        char detail[32];
+        std::snprintf(detail, sizeof detail, "0x%08lX", static_cast<unsigned long>(hr));
+        Check(SUCCEEDED(hr), "the host's own session works after Tarquen_Free", detail);
+        TSignalOnRun* work = new TSignalOnRun;
+        hr = MFPutWorkItem(MFASYNC_CALLBACK_QUEUE_STANDARD, work, nullptr);
+        std::snprintf(detail, sizeof detail, "0x%08lX", static_cast<unsigned long>(hr));
+        Check(SUCCEEDED(hr) && work->WaitRan(5000), "a work item of the host's runs after Tarquen_Free", detail);
+        work->Release();
+        Check(tq.Init(host.Owner(), 0) == -1, "Tarquen_Init again");
+    }
+    MFShutdown();
+}
+
+// Many loads in one process: every one plays, and what the previous one made is given back.
+void ManyLoadsLeaveNothingBehind(THost& host) {
+    const TTarquen& tq = host.Tq();
+    const char* fixtures[] = {"pcm16.wav", "audio_only.m4a", "tone.mp3", "tone.flac"};
+    const int loads = 200, early = 20;
+    TProcessFigures atEarly;
+    int played = 0;
+    for (int i = 1; i <= loads; ++i) {
+        const char* fixture = fixtures[i % 4];
+        if (LoadAndPlay(host, fixture)) ++played;
+        else Check(false, "load " + std::to_string(i) + " of " + fixture + " plays", "state " + std::to_string(tq.GetState()));
+        tq.MediaState(TARQUEN_REQ_STOP);
+        if (i == early) PrintFigures("at load 20", atEarly = ReadProcessFigures());
+    }
+    const TProcessFigures atEnd = ReadProcessFigures();
+    PrintFigures("at load 200", atEnd);
+    Check(played == loads, "every load plays", std::to_string(played) + " of " + std::to_string(loads));
+    Check(atEnd.threads <= atEarly.threads + 2, "the threads stay",
+          std::to_string(atEarly.threads) + " then " + std::to_string(atEnd.threads));
+    Check(atEnd.handles <= atEarly.handles + atEarly.handles / 50, "the handles stay",
+          std::to_string(atEarly.handles) + " then " + std::to_string(atEnd.handles));
+    Check(atEnd.privateBytes <= atEarly.privateBytes + atEarly.privateBytes / 10, "the private bytes stay",
+          std::to_string(atEarly.privateBytes) + " then " + std::to_string(atEnd.privateBytes));
+}
+
+// A close request leaves the player closed; a failed load after it and Tarquen_Free still end.
+void FreeAfterCloseAndAFailedLoad(THost& host, const wchar_t* name) {
+    const TTarquen& tq = host.Tq();
+    if (!Check(LoadAndPlay(host, "pcm16.wav"), "a file plays")) return;
+    Check(tq.MediaState(TARQUEN_REQ_CLOSE) == -1 && tq.GetState() == TARQUEN_ST_CLOSED, "the close request");
+    const std::wstring path = name ? host.Fixture("no_such_file.mp4") : std::wstring();
+    Check(tq.MediaLoad(host.Video(), name ? path.c_str() : nullptr, 0) == -1, "a load that fails");
+    // The host's destructor frees the player, with a watchdog.
+}
+
+void FreeAfterCloseAndAMissingFile(THost& host) { FreeAfterCloseAndAFailedLoad(host, L"missing"); }
+void FreeAfterCloseAndANullName(THost& host) { FreeAfterCloseAndAFailedLoad(host, nullptr); }
+
+// When a file ends, the host loads the next one from its caption handler.
+void LoadFromTheCaptionOfTheEnd(THost& host) {
+    const TTarquen& tq = host.Tq();
+    if (!Check(LoadAndPlay(host, "audio_only.m4a"), "a file plays")) return;
+    int loads = 0;
+    host.OnCaption([&](const std::string& caption) {
+        if (caption != "EMPTY..." || loads > 0) return;
+        ++loads;
+        Check(host.Load("pcm16.wav") == -1, "the load from the caption handler");
+    });
+    Check(PumpUntil([&] { return loads > 0; }, 20000), "the end's caption arrives");
+    host.OnCaption(nullptr);
+    Check(host.WaitForState(TARQUEN_ST_PLAYING, 10000), "the next file plays", "state " + std::to_string(tq.GetState()));
+}
+
+// The host calls back into the library from its caption handler while a close is under way.
+void ExportsFromTheCaptionsOfAClose(THost& host, const char* what, const std::function<void(const TTarquen&)>& call) {
+    const TTarquen& tq = host.Tq();
+    if (!Check(LoadAndPlay(host, "pcm16.wav"), "a file plays")) return;
+    int calls = 0;
+    host.OnCaption([&](const std::string& caption) {
+        if (caption != "EMPTY..." || calls++ > 0) return;
+        call(tq);
+    });
+    Check(tq.MediaState(TARQUEN_REQ_CLOSE) == -1, std::string("the close request, ") + what + " from its caption");
+    host.OnCaption(nullptr);
+    Check(calls > 0, "the handler ran");
+    const uint8_t state = tq.GetState();
+    Check(state == TARQUEN_ST_CLOSED || state == TARQUEN_ST_NO_PLAYER || state == TARQUEN_ST_PLAYING ||
+              state == TARQUEN_ST_OPENING,
+          "a defined state after the close", std::to_string(state));
+    // A player that was closed (its framework shut down) plays again once made anew.
+    Check(tq.Free() == -1 && tq.Init(host.Owner(), 0) == -1, "Tarquen_Free and Tarquen_Init");
+    Check(LoadAndPlay(host, "tone.mp3"), "the new player plays");
+}
+
+void FreeFromTheCaptionsOfAClose(THost& host) {
+    ExportsFromTheCaptionsOfAClose(host, "Tarquen_Free", [](const TTarquen& tq) { tq.Free(); });
+}
+void LoadFromTheCaptionsOfAClose(THost& host) {
+    ExportsFromTheCaptionsOfAClose(host, "a load", [&host](const TTarquen&) { host.Load("audio_only.m4a"); });
+}
+void CloseFromTheCaptionsOfAClose(THost& host) {
+    ExportsFromTheCaptionsOfAClose(host, "another close", [](const TTarquen& tq) { tq.MediaState(TARQUEN_REQ_CLOSE); });
+}
+
+// A load from a second thread while the owner's thread waits for a source that does not answer:
+// the second load overtakes it, and both return.
+void LoadFromAnotherThreadDuringAStalledLoad(THost& host) {
+    const TTarquen& tq = host.Tq();
+    DWORD secondTook = 0;
+    bool secondReturned = false, secondPlayed = false;
+    std::thread second([&] {
+        Sleep(500);
+        const DWORD start = GetTickCount();
+        const std::wstring path = host.Fixture("pcm16.wav");
+        tq.MediaLoad(host.Video(), path.c_str(), 0);
+        secondTook = GetTickCount() - start;
+        secondReturned = true;
+        // The state answers on any thread; the owner's thread is still in its load.
+        for (DWORD waited = 0; waited < 5000 && !secondPlayed; waited += 10) {
+            secondPlayed = tq.GetState() == TARQUEN_ST_PLAYING;
+            Sleep(10);
+        }
+    });
+    const DWORD start = GetTickCount();
+    Check(host.Load("stalls.wav") == -1, "the stalled load");
+    const DWORD firstTook = GetTickCount() - start;
+    second.join();
+    Check(secondReturned && secondTook < 5000, "the second thread's load returns", std::to_string(secondTook) + " ms");
+    Check(secondPlayed, "the second file plays while the first load waits");
+    Check(firstTook < 12000, "the stalled load returns within its bound", std::to_string(firstTook) + " ms");
+    // The overtaken load changes nothing: the second file plays on, or has ended.
+    const uint8_t state = tq.GetState();
+    Check(state == TARQUEN_ST_PLAYING || state == TARQUEN_ST_EMPTY, "the stalled load leaves the second alone",
+          "state " + std::to_string(state));
+}
+
+// A source that does not answer is given up after its bound: the load returns and the player
+// stays opening, without a medium.
+void StalledLoadEndsAtItsBound(THost& host) {
+    const TTarquen& tq = host.Tq();
+    const DWORD start = GetTickCount();
+    Check(host.Load("stalls.wav") == -1, "the stalled load");
+    const DWORD took = GetTickCount() - start;
+    Check(took < 12000, "returns within its bound", std::to_string(took) + " ms");
+    Check(tq.GetState() == TARQUEN_ST_OPENING && tq.GetLength() == 0, "opening, without a medium",
+          "state " + std::to_string(tq.GetState()));
+    Check(LoadAndPlay(host, "pcm16.wav"), "the next load plays");
+}
+
+// Run in a comma locale (the test's environment): the report's decimal separator is that of the
+// locale of the thread that loaded the library, not the C runtime's "C".
+void ReportSizeInTheThreadsLocale(THost& host) {
+    const TTarquen& tq = host.Tq();
+    WCHAR separator[8] = {};
+    GetLocaleInfoW(GetThreadLocale(), LOCALE_SDECIMAL, separator, 8);
+    if (!Check(std::wstring(separator) == L",", "the thread's locale writes decimals with a comma",
+               Narrow(separator, wcslen(separator))))
+        return;
+    Check(host.Load("float32.wav") == -1, "Tarquen_MediaLoad of float32.wav");
+    BSTR slots[14] = {};
+    Check(tq.GetMediaInfo(slots) == -1, "Tarquen_GetMediaInfo");
+    const std::string size = slots[12] ? Narrow(slots[12], SysStringLen(slots[12])) : "(null)";
+    Check(size == "FileSize : 1,09 MB", "the size of a file of 1,146,936 bytes", size);
+    for (BSTR& slot : slots) SysFreeString(slot);
+}
+
+}  // namespace
+
+const std::vector<TCase>& LifeCases() {
+    static const std::vector<TCase> cases = {
+        {"HostFrameworkOutlivesThePlayer", HostFrameworkOutlivesThePlayer, nullptr},
+        {"ManyLoadsLeaveNothingBehind", ManyLoadsLeaveNothingBehind, nullptr},
+        {"FreeAfterCloseAndAMissingFile", FreeAfterCloseAndAMissingFile, nullptr},
+        {"FreeAfterCloseAndANullName", FreeAfterCloseAndANullName, nullptr},
+        {"LoadFromTheCaptionOfTheEnd", LoadFromTheCaptionOfTheEnd, nullptr},
+        {"FreeFromTheCaptionsOfAClose", FreeFromTheCaptionsOfAClose, nullptr},
+        {"LoadFromTheCaptionsOfAClose", LoadFromTheCaptionsOfAClose, nullptr},
+        {"CloseFromTheCaptionsOfAClose", CloseFromTheCaptionsOfAClose, nullptr},
+        {"LoadFromAnotherThreadDuringAStalledLoad", LoadFromAnotherThreadDuringAStalledLoad, nullptr},
+        {"StalledLoadEndsAtItsBound", StalledLoadEndsAtItsBound, nullptr},
+        {"ReportSizeInTheThreadsLocale", ReportSizeInTheThreadsLocale, nullptr},
+    };
+    return cases;
+}
+
+}  // namespace tqdll
