@@ -118,7 +118,7 @@ HRESULT FakeResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertySto
     EXPECT_EQ(props, nullptr);
     ComPtr<FakeSource> source = Make<FakeSource>();
     for (auto& s : world.Streams) source->Descriptor->AddStream(s.first, s.second);
-    source->Descriptor->Uint64s["MF_PD_DURATION"] = world.Duration;
+    if (world.DurationKnown) source->Descriptor->Uint64s["MF_PD_DURATION"] = world.Duration;
     world.Sources.push_back(source);
     *type = MF_OBJECT_MEDIASOURCE;
     *object = static_cast<IMFMediaSource*>(source.Detach());

@@ -376,6 +376,7 @@ struct World {
     // Streams of the next source the resolver makes.
     std::vector<std::pair<GUID, bool>> Streams{{MFMediaType_Audio, true}, {MFMediaType_Video, true}};
     UINT64 Duration = 30000000;  // 3 s
+    bool DurationKnown = true;   // false: the presentation stores no MF_PD_DURATION
     UINT32 AudioChannels = 2;
     std::vector<ComPtr<FakeSession>> Sessions;  // every session made, in order
     std::vector<ComPtr<FakeSource>> Sources;
