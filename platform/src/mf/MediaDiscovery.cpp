@@ -174,6 +174,8 @@ bool RefusedDecoder(GstElementFactory* factory) {
     return g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "gmedec");
 }
 
+constexpr int kHighestSbrCoreRate = 24000;
+
 // Whether a stream's parsed caps already state all that its media type reads from discovery:
 // a video type reads its caps only; an audio type its channels and rate, and a lossless one its
 // depth, which a decoder would otherwise give.
@@ -186,6 +188,12 @@ bool ParsedCapsSuffice(const GstCaps* caps) {
     int value = 0;
     for (const char* field : {"channels", "rate"})
         if (!gst_structure_get_int(s, field, &value) || value <= 0) return false;
+    // AAC at a core rate of 24 kHz or less may carry SBR (HE-AAC), signalled in the stream
+    // alone: only its decoder tells the rate and the channels that play.
+    if (g_str_equal(name, "audio/mpeg") && gst_structure_get_int(s, "mpegversion", &value) && value != 1) {
+        int rate = 0;
+        return gst_structure_get_int(s, "rate", &rate) && rate > kHighestSbrCoreRate;
+    }
     if (!g_str_equal(name, "audio/x-flac") && !g_str_equal(name, "audio/x-alac")) return true;
     for (const char* field : {"bits-per-sample", "samplesize", "depth"})
         if (gst_structure_get_int(s, field, &value) && value > 0) return true;
@@ -275,6 +283,24 @@ GstDiscoverer* TakeDiscoverer() {
     return discoverer;
 }
 
+// A medium with a stream that no installed plugin reads (an Ogg stream of no known codec beside
+// a Speex one) still has the streams that can be read: that stream is left out of the
+// presentation, as a stream of a third kind is, and the rest plays.
+bool HasReadableStream(GstDiscovererInfo* info) {
+    GList* list = gst_discoverer_info_get_stream_list(info);
+    bool readable = false;
+    for (GList* l = list; l && !readable; l = l->next)
+        readable = GST_IS_DISCOVERER_AUDIO_INFO(l->data) || GST_IS_DISCOVERER_VIDEO_INFO(l->data);
+    gst_discoverer_stream_info_list_free(list);
+    return readable;
+}
+
+GstDiscovererResult ResultOf(GstDiscovererInfo* info) {
+    if (!info) return GST_DISCOVERER_ERROR;
+    GstDiscovererResult result = gst_discoverer_info_get_result(info);
+    return result == GST_DISCOVERER_MISSING_PLUGINS && HasReadableStream(info) ? GST_DISCOVERER_OK : result;
+}
+
 HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
     GFreeString path{g_str_has_prefix(uri.c_str(), "file:") ? g_filename_from_uri(uri.c_str(), nullptr, nullptr)
@@ -287,14 +313,13 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!discoverer) return E_FAIL;
     GError* error = nullptr;
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
-    for (int attempt = 1; attempt < kDiscoveryAttempts && info &&
-                          gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK && StreamsCutShort(info);
+    for (int attempt = 1; attempt < kDiscoveryAttempts && ResultOf(info) == GST_DISCOVERER_OK && StreamsCutShort(info);
          ++attempt) {
         g_object_unref(info);
         g_clear_error(&error);
         info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
     }
-    GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
+    GstDiscovererResult result = ResultOf(info);
     const bool refused = RefusedFlag(discoverer)->load();
     HRESULT hr = S_OK;
     if (refused) {
