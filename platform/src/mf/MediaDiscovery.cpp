@@ -2,6 +2,7 @@
 
 #include "FrameworkStart.h"
 #include "KeptObject.h"
+#include "StalledReadWatch.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -213,7 +214,13 @@ int OnDiscoveryAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFac
     return ParsedCapsSuffice(caps) ? kAutoplugExpose : kAutoplugTry;
 }
 
-void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer refused) {
+// The discovery under way's watch of a stalled local file (a StalledReadWatch, set by
+// DiscoverWatched for the length of one discovery).
+constexpr char kStallWatchKey[] = "tq-stall-watch";
+
+void OnDiscoverySourceSetup(GstDiscoverer* discoverer, GstElement* source, gpointer refused) {
+    if (auto* watch = static_cast<StalledReadWatch*>(g_object_get_data(G_OBJECT(discoverer), kStallWatchKey)))
+        watch->Watch(source);
     GstObject* uridecodebin = gst_object_get_parent(GST_OBJECT(source));
     if (!uridecodebin) return;
     if (!g_object_get_data(G_OBJECT(uridecodebin), "tq-parse-only")) {
@@ -301,6 +308,16 @@ GstDiscovererResult ResultOf(GstDiscovererInfo* info) {
     return result == GST_DISCOVERER_MISSING_PLUGINS && HasReadableStream(info) ? GST_DISCOVERER_OK : result;
 }
 
+// One discovery of uri, its local file watched for a stall.
+GstDiscovererInfo* DiscoverWatched(GstDiscoverer* discoverer, const std::string& uri, GError** error) {
+    auto watch = std::make_shared<StalledReadWatch>();
+    g_object_set_data(G_OBJECT(discoverer), kStallWatchKey, watch.get());
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), error);
+    g_object_set_data(G_OBJECT(discoverer), kStallWatchKey, nullptr);
+    watch->Stop();
+    return info;
+}
+
 HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
     GFreeString path{g_str_has_prefix(uri.c_str(), "file:") ? g_filename_from_uri(uri.c_str(), nullptr, nullptr)
@@ -312,12 +329,12 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     GstDiscoverer* discoverer = TakeDiscoverer();
     if (!discoverer) return E_FAIL;
     GError* error = nullptr;
-    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
+    GstDiscovererInfo* info = DiscoverWatched(discoverer, uri, &error);
     for (int attempt = 1; attempt < kDiscoveryAttempts && ResultOf(info) == GST_DISCOVERER_OK && StreamsCutShort(info);
          ++attempt) {
         g_object_unref(info);
         g_clear_error(&error);
-        info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
+        info = DiscoverWatched(discoverer, uri, &error);
     }
     GstDiscovererResult result = ResultOf(info);
     const bool refused = RefusedFlag(discoverer)->load();
