@@ -32,13 +32,14 @@ HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
         HRESULT status = S_OK;
         hr = event->GetStatus(&status);
         if (FAILED(hr)) return hr;
-        if (FAILED(status)) return status;
+        // A failed event runs no handler, but for the session's error, which is one by its nature.
+        if (FAILED(status) && type != MEError) return status;
         try {
             HandleEvent(type, event.Get());
         } catch (...) {
             // An internal failure ends the handling of this event only.
         }
-        return hr;
+        return FAILED(status) ? status : hr;
     } catch (...) {
         return E_UNEXPECTED;
     }
@@ -67,6 +68,10 @@ void TMfPlayer::HandleEvent(MediaEventType type, IMFMediaEvent* event) {
             OnSessionStarted(event);
             break;
         case MESessionEnded:
+        // An error ends playback (the session plays on no further: a stream that does not decode,
+        // a renderer that refused its format), so it ends the medium as its end does, and the
+        // host sees "EMPTY..." in place of a "PLAYING..." that never moves.
+        case MEError:
             if (ComPtr<IMFMediaSession> session = Session()) session->Close();
             break;
         case MESessionCapabilitiesChanged: {

@@ -56,6 +56,8 @@ HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
         UINT64 duration = 0;
         hr = descriptor->GetUINT64(MF_PD_DURATION, &duration);
         if (SUCCEEDED(hr)) FDuration = duration;
+        // A medium of unknown length stores none; it plays all the same, on the session's clock.
+        if (hr == MF_E_ATTRIBUTENOTFOUND) hr = S_OK;
     }
     if (SUCCEEDED(hr)) {
         ComPtr<IMFClock> clock;

@@ -44,11 +44,19 @@ void StoreLine(BSTR& slot, const TqWideString& line) {
 
 void WriteAnsiLine(BSTR* slots, TSlot slot, const std::string& line) { StoreLine(slots[slot], AnsiToWide(line)); }
 
+// What the video lines read for a ratio the stream does not store: a picture without a pixel
+// aspect ratio has square pixels, as the media types define it; a missing frame rate reads 0, as
+// the report's other missing values do (the size of a file that is not found).
+constexpr double kSquarePixels = 1.0;
+constexpr double kNoFrameRate = 0.0;
+
 void WriteVideoLines(BSTR* slots, const _StreamContents& r) {
     const TMessageText2& m = MessageText;
     WriteAnsiLine(slots, slVideoInfo, m.VideoInfoText);
-    WriteAnsiLine(slots, slAspectRatio, m.AspectRatioText + RatioText(r.PixelAspectNumerator, r.PixelAspectDenominator));
-    WriteAnsiLine(slots, slFrameRate, m.FrameRateText + RatioText(r.FrameRateNumerator, r.FrameRateDenominator));
+    WriteAnsiLine(slots, slAspectRatio,
+                  m.AspectRatioText + RatioText(r.PixelAspectNumerator, r.PixelAspectDenominator, kSquarePixels));
+    WriteAnsiLine(slots, slFrameRate,
+                  m.FrameRateText + RatioText(r.FrameRateNumerator, r.FrameRateDenominator, kNoFrameRate));
     WriteAnsiLine(slots, slFrameSize, m.FrameSizeText + std::to_string(r.Width) + " x " + std::to_string(r.Height));
 }
 

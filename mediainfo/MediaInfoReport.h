@@ -28,8 +28,9 @@ std::string FormatFileSize(const std::string& fileName);
 std::string FileSizeText(UINT64 size);
 std::string BoolToText(BOOL flag);
 // numerator / denominator in the general form with 4 significant digits ("29.97", "1.235E05").
-// A zero denominator gives "INF" (n > 0) or "-NAN" (0 / 0), without dividing.
-std::string RatioText(UINT32 numerator, UINT32 denominator);
+// A zero denominator is a ratio the media type did not store (its reader left both halves 0):
+// the value absent stands in, written in the same form.
+std::string RatioText(UINT32 numerator, UINT32 denominator, double absent);
 // A finite non-negative number in the same form.
 std::string GeneralNumberText(double value);
 

@@ -94,10 +94,10 @@ std::string GeneralNumberText(double value) {
     return ScientificForm(digits, exponent);
 }
 
-std::string RatioText(UINT32 numerator, UINT32 denominator) {
-    // What the division would give, decided without dividing by zero, so no floating-point trap
-    // setting of the host can end the report here.
-    if (denominator == 0) return numerator == 0 ? "-NAN" : "INF";
+std::string RatioText(UINT32 numerator, UINT32 denominator, double absent) {
+    // Decided without dividing by zero, so no floating-point trap setting of the host can end the
+    // report here.
+    if (denominator == 0) return GeneralNumberText(absent);
     return GeneralNumberText(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 

@@ -39,3 +39,11 @@ if(TARGET tq_mf_sources_tests)
   add_dependencies(tq_mf_sources_tests tq_chain_top tq_chain_top_runpath)
   target_compile_definitions(tq_mf_sources_tests PRIVATE "TQ_CHAIN_LIBRARIES=\"${chain_dir}\"")
 endif()
+
+# The corpus suite plays real media of other projects, fetched from their Debian source packages
+# by its setup step (a network fetch once per build tree, then kept), with the reliability
+# suite's host.
+if(TARGET tq_corpus_tests)
+  target_sources(tq_corpus_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/reliability/ReliabilityTest.cpp)
+  target_link_libraries(tq_corpus_tests PRIVATE ${CMAKE_DL_LIBS})
+endif()

@@ -191,3 +191,21 @@ TEST_F(Engine, SessionClosedWithAFailedStatusStillReleasesTheWaiter) {
     EXPECT_EQ(Tarquen_GetState(), stPlaying) << "a failed event runs no handler";
     EXPECT_TRUE(CaptionsSeen().empty());
 }
+
+// A stream that does not decode: the session reports its error, and the medium ends as at its
+// end, where a failed event of any other type changes nothing.
+TEST_F(Engine, SessionErrorEndsTheMediumAsItsEndDoes) {
+    Init();
+    LoadAndPlay();
+    FakeSession* session = Session();
+    ClearLog();
+    EXPECT_HR(MF_E_INVALIDMEDIATYPE, session->Deliver(MESessionStarted, MF_E_INVALIDMEDIATYPE));
+    EXPECT_FALSE(Called("Session.Close"));
+    EXPECT_EQ(Tarquen_GetState(), stPlaying);
+    EXPECT_HR(MF_E_INVALIDMEDIATYPE, session->Deliver(MEError, MF_E_INVALIDMEDIATYPE));
+    EXPECT_TRUE(Called("Session.Close"));
+    EXPECT_FALSE(session->EventRequested()) << "the session's close was its last event";
+    EXPECT_EQ(Tarquen_GetState(), stEmpty);
+    EXPECT_EQ(CaptionsSeen(), Captions({"EMPTY..."}));
+    EXPECT_EQ(Probe().Session(), session) << "the closed session is held until the next reset";
+}

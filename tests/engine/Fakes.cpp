@@ -176,7 +176,7 @@ HRESULT FakeResolver::Resolve(LPCWSTR url, DWORD flags, IPropertyStore* props, C
     EXPECT_EQ(props, nullptr);
     ComPtr<FakeSource> source = Make<FakeSource>();
     for (auto& s : world.Streams) source->Descriptor->AddStream(s.first, s.second);
-    source->Descriptor->Uint64s["MF_PD_DURATION"] = world.Duration;
+    if (world.DurationKnown) source->Descriptor->Uint64s["MF_PD_DURATION"] = world.Duration;
     world.Sources.push_back(source);
     object = ComPtr<IUnknown>(static_cast<IMFMediaSource*>(source.Get()));
     return S_OK;

@@ -407,6 +407,7 @@ struct World {
     // Streams of the next source the resolver makes.
     std::vector<std::pair<GUID, bool>> Streams{{MFMediaType_Audio, true}, {MFMediaType_Video, true}};
     UINT64 Duration = 30000000;  // 3 s
+    bool DurationKnown = true;   // false: the presentation stores no MF_PD_DURATION
     UINT32 AudioChannels = 2;
     // The subtypes a video stream is offered in, the first current; none by default.
     std::vector<GUID> VideoTypes;

@@ -167,6 +167,19 @@ TEST_F(ReportSlotsTest, NullSlotsAreFilledAndEmptyLinesLeaveSlotsNull) {
     EXPECT_EQ(u"FileName: clip.mp4", s.Text(1));
 }
 
+// Video that stores neither a pixel aspect ratio (AVI, FLV, MJPEG) nor a frame rate: its record
+// keeps both pairs 0, and the lines read square pixels and no frame rate.
+TEST_F(ReportSlotsTest, VideoWithoutAspectRatioOrFrameRateReadsSquarePixelsAndZero) {
+    _StreamContents video = VideoRecord();
+    video.PixelAspectNumerator = video.PixelAspectDenominator = 0;
+    video.FrameRateNumerator = video.FrameRateDenominator = 0;
+    table_ = {video};
+    TSlots s;
+    WriteMediaInfoSlots(input_, s.Get());
+    EXPECT_EQ(u"Aspect Ratio: 1", s.Text(9));
+    EXPECT_EQ(u"Framerate per(fps): 0", s.Text(0));
+}
+
 TEST_F(ReportSlotsTest, AudioOnlyLeavesTheVideoSlotsAsTheHostSetThem) {
     table_ = {AudioRecord()};
     TSlots s;

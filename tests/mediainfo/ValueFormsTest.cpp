@@ -35,12 +35,15 @@ TEST(ValueFormsTest, RatiosInTheGeneralFormWithFourDigits) {
         {4, 3, "1.333"},              {40, 33, "1.212"},
     };
     for (const TRatioCase& c : cases)
-        EXPECT_EQ(c.Text, RatioText(c.Numerator, c.Denominator)) << c.Numerator << "/" << c.Denominator;
+        EXPECT_EQ(c.Text, RatioText(c.Numerator, c.Denominator, 0.0)) << c.Numerator << "/" << c.Denominator;
 }
 
-TEST(ValueFormsTest, ZeroDenominatorsAreWrittenWithoutDividing) {
-    EXPECT_EQ("INF", RatioText(30, 0));
-    EXPECT_EQ("-NAN", RatioText(0, 0));
+// A zero denominator is a ratio not stored: the value given for a missing one, never INF or NAN.
+TEST(ValueFormsTest, ZeroDenominatorsWriteTheValueForAMissingRatio) {
+    EXPECT_EQ("0", RatioText(0, 0, 0.0));
+    EXPECT_EQ("1", RatioText(0, 0, 1.0));
+    EXPECT_EQ("1", RatioText(30, 0, 1.0));
+    EXPECT_EQ("0", RatioText(30, 0, 0.0));
 }
 
 // The separator is the one taken from the thread's locale, not the current one: after the locale
@@ -64,8 +67,8 @@ TEST(ValueFormsTest, TheSeparatorTakenIsKeptWhateverTheLocaleBecomes) {
         uselocale(c.taken);
         TakeDecimalSeparator();
         uselocale(c.after);
-        EXPECT_EQ(c.ratio, RatioText(30000, 1001));
-        EXPECT_EQ(c.scientific, RatioText(123456, 1));
+        EXPECT_EQ(c.ratio, RatioText(30000, 1001, 0.0));
+        EXPECT_EQ(c.scientific, RatioText(123456, 1, 0.0));
         EXPECT_EQ(c.size, FileSizeText(1048577));
     }
     uselocale(LC_GLOBAL_LOCALE);

@@ -8,6 +8,12 @@ TQ_DEFINE_GUID(kOtherMajor, 0x5b51c5a8, 0x7b22, 0x45d8, 0x8c, 0xa3, 0xdd, 0x1e, 
 TQ_DEFINE_GUID(kOtherAudio, 0xb4d1f69a, 0xd7bb, 0x4d0c, 0x98, 0x17, 0xcf, 0xdb, 0xc0, 0x10, 0xfc, 0x8b);
 TQ_DEFINE_GUID(kOtherVideo, 0x20718022, 0x7405, 0x4335, 0xae, 0x49, 0x67, 0xe1, 0x41, 0x49, 0x9b, 0xbd);
 
+// The subtypes of the wave tags of A-law (6), mu-law (7), MS ADPCM (2) and IMA ADPCM (0x11).
+TQ_DEFINE_MEDIATYPE_GUID(kALaw, 0x0006);
+TQ_DEFINE_MEDIATYPE_GUID(kMuLaw, 0x0007);
+TQ_DEFINE_MEDIATYPE_GUID(kMsAdpcm, 0x0002);
+TQ_DEFINE_MEDIATYPE_GUID(kImaAdpcm, 0x0011);
+
 constexpr UINT32 kNone = 0xFFFFFFFF;  // attribute must be absent
 constexpr UINT64 kNone64 = ~0ull;
 
@@ -47,6 +53,14 @@ const AudioCase kAudio[] = {
     {"audio/x-wma,wmaversion=1,channels=2,rate=44100", kOtherAudio, TRUE, 2, 44100, kNone},
     {"audio/x-speex,channels=1,rate=16000", kOtherAudio, TRUE, 1, 16000, kNone},
     {"audio/x-vorbis", MFAudioFormat_Vorbis, TRUE, kNone, kNone, kNone},
+    // Opus plays at 48 kHz; the rate its header notes is the encoder's input, for information.
+    {"audio/x-opus,channels=1,rate=7872", MFAudioFormat_Opus, TRUE, 1, 48000, kNone},
+    // Coded PCM: the subtype of its wave tag and the bits its format states.
+    {"audio/x-alaw,channels=2,rate=8000", kALaw, TRUE, 2, 8000, 8},
+    {"audio/x-mulaw,channels=1,rate=8000", kMuLaw, TRUE, 1, 8000, 8},
+    {"audio/x-adpcm,layout=microsoft,block_align=512,channels=2,rate=22050", kMsAdpcm, TRUE, 2, 22050, 4},
+    {"audio/x-adpcm,layout=dvi,block_align=512,channels=1,rate=22050", kImaAdpcm, TRUE, 1, 22050, 4},
+    {"audio/x-adpcm,layout=g726,channels=1,rate=8000", kOtherAudio, TRUE, 1, 8000, kNone},
 };
 
 struct VideoCase {

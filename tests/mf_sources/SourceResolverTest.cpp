@@ -12,6 +12,12 @@
 namespace {
 
 constexpr UINT32 kNone = 0xFFFFFFFF;
+TQ_DEFINE_MEDIATYPE_GUID(kALaw, 0x0006);
+TQ_DEFINE_MEDIATYPE_GUID(kMuLaw, 0x0007);
+TQ_DEFINE_MEDIATYPE_GUID(kImaAdpcm, 0x0011);
+// Our own GUIDs for what no known row names (the framework's private values).
+TQ_DEFINE_GUID(kOtherMajor, 0x5b51c5a8, 0x7b22, 0x45d8, 0x8c, 0xa3, 0xdd, 0x1e, 0x34, 0xf0, 0x60, 0xb6);
+TQ_DEFINE_GUID(kOtherAudio, 0xb4d1f69a, 0xd7bb, 0x4d0c, 0x98, 0x17, 0xcf, 0xdb, 0xc0, 0x10, 0xfc, 0x8b);
 constexpr UINT64 Pair(UINT64 hi, UINT64 lo) { return (hi << 32) | lo; }
 
 struct StreamWant {
@@ -78,6 +84,14 @@ std::vector<FixtureCase> Fixtures() {
         {"pcm16.wav", 2995, {Audio(MFAudioFormat_PCM, TRUE, 2, 44100, 16, FALSE)}},
         {"pcm24.wav", 2987, {Audio(MFAudioFormat_PCM, TRUE, 2, 48000, 24, FALSE)}},
         {"float32.wav", 2987, {Audio(MFAudioFormat_Float, TRUE, 2, 48000, 32, FALSE)}},
+        // Coded PCM in WAV: the subtype of the wave tag and the bits of the format's header.
+        {"alaw.wav", 2944, {Audio(kALaw, TRUE, 1, 8000, 8)}},
+        {"mulaw.wav", 2944, {Audio(kMuLaw, TRUE, 1, 8000, 8)}},
+        // GStreamer's WAV parser reads an IMA ADPCM byte rate twice the header's (22,223 for
+        // 11,100): its duration is half the 2.96 s the blocks hold.
+        {"ima_adpcm.wav", 1475, {Audio(kImaAdpcm, TRUE, 1, 22050, 4)}},
+        // A stream of no known codec is described but not selected; the Speex stream plays.
+        {"speex_unknown.ogg", 2761, {Audio(kOtherAudio, TRUE, 1, 16000), {kOtherMajor, GUID_NULL, TRUE, FALSE}}},
     };
 }
 
@@ -147,7 +161,7 @@ void ExpectStream(IMFPresentationDescriptor* pd, DWORD index, const StreamWant& 
     BOOL compressed = -1;
     EXPECT_HR(S_OK, type->IsCompressedFormat(&compressed));
     EXPECT_EQ(want.compressed, compressed);
-    if (want.major == MFMediaType_Subtitle) return;
+    if (want.major != MFMediaType_Audio && want.major != MFMediaType_Video) return;
     GUID subtype{};
     EXPECT_HR(S_OK, type->GetGUID(MF_MT_SUBTYPE, &subtype));
     EXPECT_EQ(GuidText(want.subtype), GuidText(subtype));

@@ -60,6 +60,29 @@ const CapsRow kRows[] = {
     {"image/jpeg", nullptr, 0, Kind::Video, MFVideoFormat_MJPG},
 };
 
+// Coded PCM of the wave formats: the subtype of the format's wave tag, as a WAV source gives
+// it, and the bits per coded sample that the format's header states.
+TQ_DEFINE_MEDIATYPE_GUID(kAudioFormatMsAdpcm, 0x0002);
+TQ_DEFINE_MEDIATYPE_GUID(kAudioFormatALaw, 0x0006);
+TQ_DEFINE_MEDIATYPE_GUID(kAudioFormatMuLaw, 0x0007);
+TQ_DEFINE_MEDIATYPE_GUID(kAudioFormatImaAdpcm, 0x0011);
+
+struct CodedPcmRow {
+    const char* name;
+    const char* layout;  // audio/x-adpcm only
+    GUID subtype;
+    UINT32 bits;
+};
+const CodedPcmRow kCodedPcm[] = {
+    {"audio/x-alaw", nullptr, kAudioFormatALaw, 8},
+    {"audio/x-mulaw", nullptr, kAudioFormatMuLaw, 8},
+    {"audio/x-adpcm", "microsoft", kAudioFormatMsAdpcm, 4},
+    {"audio/x-adpcm", "dvi", kAudioFormatImaAdpcm, 4},
+};
+
+// Opus decodes at 48 kHz whatever input rate its header notes for information.
+constexpr UINT32 kOpusRate = 48000;
+
 struct RawVideoRow {
     GstVideoFormat format;
     GUID subtype;
@@ -91,6 +114,15 @@ const CapsRow* FindRow(const GstStructure* s) {
     return nullptr;
 }
 
+const CodedPcmRow* FindCodedPcm(const GstStructure* s) {
+    const char* name = gst_structure_get_name(s);
+    const char* layout = gst_structure_get_string(s, "layout");
+    for (const CodedPcmRow& row : kCodedPcm)
+        if (std::strcmp(row.name, name) == 0 && (!row.layout || (layout && std::strcmp(row.layout, layout) == 0)))
+            return &row;
+    return nullptr;
+}
+
 UINT32 IntField(const GstStructure* s, const char* field, UINT32 fallback) {
     int value = 0;
     return gst_structure_get_int(s, field, &value) && value > 0 ? static_cast<UINT32>(value) : fallback;
@@ -106,9 +138,15 @@ void SetFraction(AttributeStore& a, REFGUID key, const GstStructure* s, const ch
     if (gst_structure_get_fraction(s, field, &num, &den) && num > 0 && den > 0) SetPair(a, key, num, den);
 }
 
-void FillAudio(AttributeStore& a, const GstStructure* s, const AudioStreamFacts& facts) {
+// The caps' channels and rate, or discovery's where the caps leave them out. AAC goes the other
+// way: its parser states the core stream, and where discovery ran its decoder (a core rate that
+// may carry SBR, the high band of HE-AAC), the decoder states what plays: SBR doubles the rate, PS makes
+// stereo of mono.
+void FillAudio(AttributeStore& a, const GstStructure* s, const AudioStreamFacts& facts, bool decodedFirst = false) {
     UINT32 channels = IntField(s, "channels", facts.channels);
     UINT32 rate = IntField(s, "rate", facts.rate);
+    if (decodedFirst && facts.channels) channels = facts.channels;
+    if (decodedFirst && facts.rate) rate = facts.rate;
     if (channels) a.SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, channels);
     if (rate) a.SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, rate);
 }
@@ -169,8 +207,14 @@ void FillFromStructure(AttributeStore& a, const GstStructure* s, const AudioStre
         SetKind(a, row->kind == Kind::Audio ? MFMediaType_Audio : MFMediaType_Video, true);
         a.SetGUID(MF_MT_SUBTYPE, row->subtype);
         if (row->kind == Kind::Video) FillVideo(a, s);
-        if (row->kind == Kind::Audio) FillAudio(a, s, facts);
+        if (row->kind == Kind::Audio) FillAudio(a, s, facts, row->subtype == MFAudioFormat_AAC);
         if (row->subtype == MFAudioFormat_FLAC || row->subtype == MFAudioFormat_ALAC) FillLosslessDepth(a, s, facts);
+        if (row->subtype == MFAudioFormat_Opus) a.SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, kOpusRate);
+    } else if (const CodedPcmRow* coded = FindCodedPcm(s)) {
+        SetKind(a, MFMediaType_Audio, true);
+        a.SetGUID(MF_MT_SUBTYPE, coded->subtype);
+        FillAudio(a, s, facts);
+        a.SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, coded->bits);
     } else if (StartsWith(name, "audio/")) {
         SetKind(a, MFMediaType_Audio, true);
         a.SetGUID(MF_MT_SUBTYPE, TqAudioFormat_Other);

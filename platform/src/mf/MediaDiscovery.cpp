@@ -2,6 +2,7 @@
 
 #include "FrameworkStart.h"
 #include "KeptObject.h"
+#include "StalledReadWatch.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -174,6 +175,8 @@ bool RefusedDecoder(GstElementFactory* factory) {
     return g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "gmedec");
 }
 
+constexpr int kHighestSbrCoreRate = 24000;
+
 // Whether a stream's parsed caps already state all that its media type reads from discovery:
 // a video type reads its caps only; an audio type its channels and rate, and a lossless one its
 // depth, which a decoder would otherwise give.
@@ -186,6 +189,12 @@ bool ParsedCapsSuffice(const GstCaps* caps) {
     int value = 0;
     for (const char* field : {"channels", "rate"})
         if (!gst_structure_get_int(s, field, &value) || value <= 0) return false;
+    // AAC at a core rate of 24 kHz or less may carry SBR (HE-AAC), signalled in the stream
+    // alone: only its decoder tells the rate and the channels that play.
+    if (g_str_equal(name, "audio/mpeg") && gst_structure_get_int(s, "mpegversion", &value) && value != 1) {
+        int rate = 0;
+        return gst_structure_get_int(s, "rate", &rate) && rate > kHighestSbrCoreRate;
+    }
     if (!g_str_equal(name, "audio/x-flac") && !g_str_equal(name, "audio/x-alac")) return true;
     for (const char* field : {"bits-per-sample", "samplesize", "depth"})
         if (gst_structure_get_int(s, field, &value) && value > 0) return true;
@@ -205,7 +214,13 @@ int OnDiscoveryAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFac
     return ParsedCapsSuffice(caps) ? kAutoplugExpose : kAutoplugTry;
 }
 
-void OnDiscoverySourceSetup(GstDiscoverer*, GstElement* source, gpointer refused) {
+// The discovery under way's watch of a stalled local file (a StalledReadWatch, set by
+// DiscoverWatched for the length of one discovery).
+constexpr char kStallWatchKey[] = "tq-stall-watch";
+
+void OnDiscoverySourceSetup(GstDiscoverer* discoverer, GstElement* source, gpointer refused) {
+    if (auto* watch = static_cast<StalledReadWatch*>(g_object_get_data(G_OBJECT(discoverer), kStallWatchKey)))
+        watch->Watch(source);
     GstObject* uridecodebin = gst_object_get_parent(GST_OBJECT(source));
     if (!uridecodebin) return;
     if (!g_object_get_data(G_OBJECT(uridecodebin), "tq-parse-only")) {
@@ -275,6 +290,34 @@ GstDiscoverer* TakeDiscoverer() {
     return discoverer;
 }
 
+// A medium with a stream that no installed plugin reads (an Ogg stream of no known codec beside
+// a Speex one) still has the streams that can be read: that stream is left out of the
+// presentation, as a stream of a third kind is, and the rest plays.
+bool HasReadableStream(GstDiscovererInfo* info) {
+    GList* list = gst_discoverer_info_get_stream_list(info);
+    bool readable = false;
+    for (GList* l = list; l && !readable; l = l->next)
+        readable = GST_IS_DISCOVERER_AUDIO_INFO(l->data) || GST_IS_DISCOVERER_VIDEO_INFO(l->data);
+    gst_discoverer_stream_info_list_free(list);
+    return readable;
+}
+
+GstDiscovererResult ResultOf(GstDiscovererInfo* info) {
+    if (!info) return GST_DISCOVERER_ERROR;
+    GstDiscovererResult result = gst_discoverer_info_get_result(info);
+    return result == GST_DISCOVERER_MISSING_PLUGINS && HasReadableStream(info) ? GST_DISCOVERER_OK : result;
+}
+
+// One discovery of uri, its local file watched for a stall.
+GstDiscovererInfo* DiscoverWatched(GstDiscoverer* discoverer, const std::string& uri, GError** error) {
+    auto watch = std::make_shared<StalledReadWatch>();
+    g_object_set_data(G_OBJECT(discoverer), kStallWatchKey, watch.get());
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), error);
+    g_object_set_data(G_OBJECT(discoverer), kStallWatchKey, nullptr);
+    watch->Stop();
+    return info;
+}
+
 HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     if (!EnsureGStreamer()) return MF_E_PLATFORM_NOT_INITIALIZED;
     GFreeString path{g_str_has_prefix(uri.c_str(), "file:") ? g_filename_from_uri(uri.c_str(), nullptr, nullptr)
@@ -286,15 +329,14 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
     GstDiscoverer* discoverer = TakeDiscoverer();
     if (!discoverer) return E_FAIL;
     GError* error = nullptr;
-    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
-    for (int attempt = 1; attempt < kDiscoveryAttempts && info &&
-                          gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK && StreamsCutShort(info);
+    GstDiscovererInfo* info = DiscoverWatched(discoverer, uri, &error);
+    for (int attempt = 1; attempt < kDiscoveryAttempts && ResultOf(info) == GST_DISCOVERER_OK && StreamsCutShort(info);
          ++attempt) {
         g_object_unref(info);
         g_clear_error(&error);
-        info = gst_discoverer_discover_uri(discoverer, uri.c_str(), &error);
+        info = DiscoverWatched(discoverer, uri, &error);
     }
-    GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
+    GstDiscovererResult result = ResultOf(info);
     const bool refused = RefusedFlag(discoverer)->load();
     HRESULT hr = S_OK;
     if (refused) {
