@@ -134,34 +134,37 @@ THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const st
 }
 
 THost::~THost() {
-    if (ready_) {
-        // A Tarquen_Free that does not return ends the case at once, rather than at the test's
-        // time-out, with where the host's thread waits.
-        HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        HANDLE hostThread = nullptr;
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &hostThread, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
-        std::thread watchdog([returned, hostThread] {
-            if (WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0) return;
-            Check(false, "Tarquen_Free returns", "not within 30 s; the host's thread waits in:");
-            CONTEXT context{};
-            context.ContextFlags = CONTEXT_CONTROL;
-            if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
-                std::printf("  at %p\n", InstructionPointer(context));
-                PrintFrames(context);
-            }
-            std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
-            std::fflush(stdout);
-            TerminateProcess(GetCurrentProcess(), 1);
-        });
-        Check(tq_.Free() == -1, "Tarquen_Free");
-        SetEvent(returned);
-        watchdog.join();
-        CloseHandle(returned);
-        CloseHandle(hostThread);
-    }
+    if (ready_) Check(FreeWithin(30000), "Tarquen_Free");
     if (owner_) DestroyWindow(owner_);
     if (dll_) FreeLibrary(dll_);
+}
+
+bool THost::FreeWithin(DWORD timeoutMs) {
+    // A Tarquen_Free that does not return ends the case at once, rather than at the test's
+    // time-out, with where the host's thread waits.
+    HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hostThread = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &hostThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    std::thread watchdog([returned, hostThread, timeoutMs] {
+        if (WaitForSingleObject(returned, timeoutMs) == WAIT_OBJECT_0) return;
+        Check(false, "Tarquen_Free returns", "not within " + std::to_string(timeoutMs) + " ms; the host's thread waits in:");
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
+            std::printf("  at %p\n", InstructionPointer(context));
+            PrintFrames(context);
+        }
+        std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
+        std::fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 1);
+    });
+    const bool freed = tq_.Free() == -1;
+    SetEvent(returned);
+    watchdog.join();
+    CloseHandle(returned);
+    CloseHandle(hostThread);
+    return freed;
 }
 
 bool THost::LoadExports() {

@@ -79,6 +79,9 @@ public:
 
     std::wstring Fixture(const char* name) const;
     std::wstring WorkFile(const char* name) const;
+    // Tarquen_Free, whose not returning within timeoutMs ends the process as a failure, with where
+    // the host's thread waits; whether it returned true.
+    bool FreeWithin(DWORD timeoutMs);
     // Loads a fixture in file mode into the video window; Tarquen_MediaLoad's result.
     int32_t Load(const char* fixture);
     bool WaitForState(uint8_t state, unsigned timeoutMs);

@@ -9,6 +9,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace tqdll {
@@ -106,7 +107,9 @@ private:
 // Loads a fixture and waits for it to play, its position moving.
 bool LoadAndPlay(THost& host, const char* fixture) {
     const TTarquen& tq = host.Tq();
-    if (host.Load(fixture) != -1 || !host.WaitForState(TARQUEN_ST_PLAYING, 30000)) return false;
+    const int32_t loaded = host.Load(fixture);
+    if (loaded != -1) std::printf("Tarquen_MediaLoad of %s gave %d\n", fixture, loaded);
+    if (loaded != -1 || !host.WaitForState(TARQUEN_ST_PLAYING, 30000)) return false;
     return PumpUntil([&] { return tq.GetPos() > kSecond / 10; }, 10000);
 }
 
@@ -271,6 +274,23 @@ void StalledLoadEndsAtItsBound(THost& host) {
     Check(LoadAndPlay(host, "pcm16.wav"), "the next load plays");
 }
 
+// A video loaded, then Tarquen_Free, over and over in one process (TQ_VIDEO_FREE_CYCLES times, 10
+// by default): every Free returns (the host's watchdog fails the case at the first that does not),
+// whether or not the video got to play.
+void VideoFreeCycles(THost& host) {
+    const TTarquen& tq = host.Tq();
+    const char* asked = std::getenv("TQ_VIDEO_FREE_CYCLES");
+    const int cycles = asked ? std::atoi(asked) : 10;
+    int played = 0;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        if (LoadAndPlay(host, cycle % 2 ? "h264_aac.mp4" : "vp8_vorbis.webm")) ++played;
+        if (!Check(host.FreeWithin(10000), "cycle " + std::to_string(cycle) + ": Tarquen_Free returns") ||
+            !Check(tq.Init(host.Owner(), 0) == -1, "Tarquen_Init again"))
+            return;
+    }
+    std::printf("%d Tarquen_Free calls after a video load returned; %d of the videos played\n", cycles, played);
+}
+
 // Run in a comma locale (the test's environment): the report's decimal separator is that of the
 // locale of the thread that loaded the library, not the C runtime's "C".
 void ReportSizeInTheThreadsLocale(THost& host) {
@@ -303,6 +323,7 @@ const std::vector<TCase>& LifeCases() {
         {"LoadFromAnotherThreadDuringAStalledLoad", LoadFromAnotherThreadDuringAStalledLoad, nullptr},
         {"StalledLoadEndsAtItsBound", StalledLoadEndsAtItsBound, nullptr},
         {"ReportSizeInTheThreadsLocale", ReportSizeInTheThreadsLocale, nullptr},
+        {"VideoFreeCycles", VideoFreeCycles, nullptr},
     };
     return cases;
 }
