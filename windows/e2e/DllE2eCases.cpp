@@ -3,9 +3,9 @@
 //   tq_dll_e2e_host.exe PATH_OF_Tarquen.dll FIXTURES_FOLDER WORK_FOLDER CASE
 // WORK_FOLDER receives the snapshots and holds "level", which the null sink's monitor writes
 // (windows/e2e/sink_level.py). Prints one line per check and closes with "N passed, N failed";
-// exits 0 when nothing failed, 1 when something did, 77 when the case is skipped. A case that
-// meets a known gap of Wine's media framework is skipped under Wine by name, with the gap, unless
-// TQ_WINE_GAPS=run.
+// exits 0 when nothing failed, 1 when something did, 77 when the case is skipped. A case (or a
+// report slot) that meets a known gap of Wine's media framework is skipped under Wine, naming the
+// proof of the gap, unless TQ_WINE_GAPS=run.
 #include "DllE2eHost.h"
 #include "DllE2eLifeCases.h"
 
@@ -44,6 +44,23 @@ std::string Joined(const std::vector<std::string>& captions) {
 
 std::string SizeText(std::pair<int, int> size) {
     return std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
+// A skip under Wine names its proof, then the gap (WineGap.NAME: THE GAP): the test WineGap.NAME is
+// a program of windows/tests/gaps that shows the gap with the media framework alone (the configure
+// fails when a named proof is not there). True, printed, when `what` is skipped: under Wine, unless
+// TQ_WINE_GAPS=run (to see whether a newer Wine closed the gap). A skip that names no proof is a
+// failed check, and `what` runs.
+bool SkippedUnderWine(const char* wineGap, const std::string& what) {
+    if (!wineGap || !UnderWine()) return false;
+    if (std::strncmp(wineGap, "WineGap.", 8) != 0) {
+        Check(false, what + " is skipped under Wine without naming its proof", wineGap);
+        return false;
+    }
+    const char* gaps = std::getenv("TQ_WINE_GAPS");
+    if (gaps && std::strcmp(gaps, "run") == 0) return false;
+    std::printf("SKIPPED: %s under Wine: %s\n", what.c_str(), wineGap);
+    return true;
 }
 
 // The playing state and, with it, the owner's caption.
@@ -204,16 +221,17 @@ void SixChannels(THost& host) {
     for (int32_t percent : {50, 150, -20}) Check(tq.SetVolumeChannels(percent) == -1, "volume " + std::to_string(percent));
 }
 
-// One of the 14 report slots: its text (null for a null slot), and whether the text comes from
-// the stream's media type as the framework gives it.
+// One of the 14 report slots: its text (null for a null slot), and its skip under Wine (null for none).
 struct TSlot {
     const char* text;
-    bool fromMediaType;
+    const char* wineGap;
 };
 
-// The 14 slots, byte for byte: each a BSTR of exactly these UTF-16 units, or null. Under Wine the
-// slots read from a media type are skipped by name: Wine's media source gives its streams decoded
-// (PCM of another sample format, video without a pixel aspect ratio).
+// A slot read from a media type that Wine's source offers decoded: there it tells of the decoded type.
+constexpr const char* kDecodedType =
+    "WineGap.DecodedStreamTypes: Wine's media source offers the stream decoded";
+
+// The 14 slots, byte for byte: each a BSTR of exactly these UTF-16 units, or null.
 void ReportSlots(THost& host, const char* fixture, const std::vector<TSlot>& expected) {
     const TTarquen& tq = host.Tq();
     if (!Check(host.Load(fixture) == -1, std::string("Tarquen_MediaLoad of ") + fixture)) return;
@@ -223,10 +241,7 @@ void ReportSlots(THost& host, const char* fixture, const std::vector<TSlot>& exp
         const char* text = expected[i].text;
         const std::string name = "slot " + std::to_string(i) + (text ? std::string(": ") + text : " is null");
         const std::string got = slots[i] ? Narrow(slots[i], SysStringLen(slots[i])) : "(null)";
-        if (expected[i].fromMediaType && UnderWine()) {
-            std::printf("SKIPPED: %s under Wine: its media type comes decoded (Wine gives %s)\n", name.c_str(), got.c_str());
-            continue;
-        }
+        if (SkippedUnderWine(expected[i].wineGap, name + " (Wine gives " + got + ")")) continue;
         const std::wstring want = text ? Wide(text) : std::wstring();
         const bool same = text ? slots[i] && SysStringByteLen(slots[i]) == want.size() * sizeof(wchar_t) &&
                                      std::memcmp(slots[i], want.data(), want.size() * sizeof(wchar_t)) == 0
@@ -257,21 +272,22 @@ std::string FileSizeText(const std::wstring& path) {
 void ReportOfAPcmFile(THost& host) {
     const std::string size = "FileSize : " + FileSizeText(host.Fixture("pcm16.wav"));
     ReportSlots(host, "pcm16.wav",
-                {{nullptr, false}, {"FileName: pcm16.wav", false}, {nullptr, false},
-                 {"Format: Uncompressed PCM audio", true}, {"Channels: 2", false}, {"FormatTag: 1", true},
-                 {"Duration: 00:00:02", false}, {"SamplesPerSec: 44100 Hz", false}, {"BitsPerSample: 16 Bits", true},
-                 {nullptr, false}, {"Audio Info: ", false}, {nullptr, false}, {size.c_str(), false},
-                 {"Compressed: False", true}});
+                {{nullptr, nullptr}, {"FileName: pcm16.wav", nullptr}, {nullptr, nullptr},
+                 {"Format: Uncompressed PCM audio", kDecodedType}, {"Channels: 2", nullptr},
+                 {"FormatTag: 1", kDecodedType}, {"Duration: 00:00:02", nullptr}, {"SamplesPerSec: 44100 Hz", nullptr},
+                 {"BitsPerSample: 16 Bits", kDecodedType}, {nullptr, nullptr}, {"Audio Info: ", nullptr},
+                 {nullptr, nullptr}, {size.c_str(), nullptr}, {"Compressed: False", nullptr}});
 }
 
 void ReportOfAnH264AacFile(THost& host) {
     const std::string size = "FileSize : " + FileSizeText(host.Fixture("h264_aac.mp4"));
     ReportSlots(host, "h264_aac.mp4",
-                {{"Framerate per(fps): 30", false}, {"FileName: h264_aac.mp4", false}, {"w x h: 640 x 480", false},
-                 {"Format: Raw AAC or ADTS AAC", true}, {"Channels: 2", false}, {"FormatTag: 5648", true},
-                 {"Duration: 00:00:03", false}, {"SamplesPerSec: 48000 Hz", false}, {"BitsPerSample: 16 Bits", true},
-                 {"Aspect Ratio: 1", true}, {"Audio Info: ", false}, {"Video Info: ", false}, {size.c_str(), false},
-                 {"Compressed: True", true}});
+                {{"Framerate per(fps): 30", nullptr}, {"FileName: h264_aac.mp4", nullptr},
+                 {"w x h: 640 x 480", nullptr}, {"Format: Raw AAC or ADTS AAC", kDecodedType}, {"Channels: 2", nullptr},
+                 {"FormatTag: 5648", kDecodedType}, {"Duration: 00:00:03", nullptr},
+                 {"SamplesPerSec: 48000 Hz", nullptr}, {"BitsPerSample: 16 Bits", nullptr},
+                 {"Aspect Ratio: 1", kDecodedType}, {"Audio Info: ", nullptr}, {"Video Info: ", nullptr},
+                 {size.c_str(), nullptr}, {"Compressed: True", kDecodedType}});
 }
 
 // A snapshot's frame number, or -1 when the file is no 32-bit 640 x 480 BMP of the frames fixture.
@@ -507,23 +523,30 @@ const TCase kCases[] = {
     {"SeekFromStopped", SeekFromStopped, nullptr},
     {"SeekAudioWhilePlaying", SeekAudioWhilePlaying, nullptr},
     {"SeekVideoWhilePlaying", SeekVideoWhilePlaying,
-     "Wine's media session seeks no video: a Start at a position while it plays is ignored"},
+     "WineGap.VideoSeekWhilePlaying: Wine's media session ignores a Start at a position while a video plays "
+     "or is paused (after a Stop it seeks)"},
     {"PauseStopPlayAudio", PauseStopPlayAudio, nullptr},
-    {"PauseStopPlayVideo", PauseStopPlayVideo, "Wine's media session hangs resuming a paused video"},
+    {"PauseStopPlayVideo", PauseStopPlayVideo,
+     "WineGap.VideoResumeFromPause: Wine's media session hangs on a Start while a video is paused: the position "
+     "stays, and no later command is answered"},
     {"EndOfMedium", EndOfMedium, nullptr},
     {"LoadAfterTheEnd", LoadAfterTheEnd, nullptr},
     {"VolumeHeardAtTheSink", VolumeHeardAtTheSink, nullptr},
-    {"SixChannels", SixChannels, "Wine's audio renderer takes the sink's channel count, not the file's"},
+    {"SixChannels", SixChannels,
+     "WineGap.RendererChannelCount: Wine's audio renderer counts the sink's channels, not the file's"},
     {"ReportOfAPcmFile", ReportOfAPcmFile, nullptr},
     {"ReportOfAnH264AacFile", ReportOfAnH264AacFile, nullptr},
     {"BmpSnapshot", BmpSnapshot, nullptr},
     {"SnapshotWhilePaused", SnapshotWhilePaused,
-     "Wine's video renderer gives a paused frame's image at most once, and not every time"},
+     "WineGap.PausedFrameImage: Wine's video renderer gives a presented frame's image once, so a paused "
+     "frame's at most once"},
     {"SizePresets", SizePresets, nullptr},
     {"AboutBoxEnterClosesWithOne", AboutBoxEnterClosesWithOne, nullptr},
     {"CaptureWithoutDevices", CaptureWithoutDevices, nullptr},
-    {"CaptureDevicePlays", CaptureDevicePlays, "Wine's MFEnumDeviceSources finds no capture device"},
-    {"RateRange", RateRange, "Wine's media session keeps the rate at 1.0 with audio"},
+    {"CaptureDevicePlays", CaptureDevicePlays,
+     "WineGap.CaptureDeviceList: Wine's MFEnumDeviceSources lists no capture device"},
+    {"RateRange", RateRange,
+     "WineGap.RateRangeWithAudio: Wine's media session answers 1.0 as the fastest rate when there is audio"},
     {"CloseFreeAndInitAgain", CloseFreeAndInitAgain, nullptr},
     {"LoadAfterInitAgain", LoadAfterInitAgain, nullptr},
 };
@@ -548,12 +571,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("no case named %s\n", name.c_str());
         return 2;
     }
-    // TQ_WINE_GAPS=run runs such a case under Wine too, to see whether a newer Wine closed the gap.
-    const char* gaps = std::getenv("TQ_WINE_GAPS");
-    if (found->wineGap && UnderWine() && !(gaps && std::strcmp(gaps, "run") == 0)) {
-        std::printf("SKIPPED: %s under Wine: %s\n", found->name, found->wineGap);
-        return 77;
-    }
+    if (SkippedUnderWine(found->wineGap, found->name)) return 77;
     SetUnhandledExceptionFilter(ReportFault);
     {
         THost host(argv[1], argv[2], argv[3]);

@@ -110,8 +110,8 @@ private:
     bool ready_ = false;
 };
 
-// A case of the suite: its name, what it does, and the gap of Wine's media framework that it meets
-// (null when there is none).
+// A case of the suite: its name, what it does, and the gap of Wine 8.0's media framework that it
+// meets, naming its proof (windows/tests/gaps); null when there is none.
 struct TCase {
     const char* name;
     void (*run)(THost&);
