@@ -37,13 +37,22 @@ void TSessionRetirement::Retire(ComPtr<IMFMediaSession> session, ComPtr<IMFMedia
 void TSessionRetirement::ReleaseFramework() { Queue({true, nullptr, nullptr, TPhase::ToShut, TClock::now()}); }
 
 void TSessionRetirement::Queue(TEntry entry) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FQueue.push_back(std::move(entry));
-    IdleSignal().Lower();
-    FChanged.notify_all();
-    if (FRunning) return;
-    FRunning = true;
-    std::thread([this] { Work(); }).detach();
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FQueue.push_back(std::move(entry));
+        IdleSignal().Lower();
+        FChanged.notify_all();
+        if (FRunning) return;
+        FRunning = true;
+        try {
+            std::thread([this] { Work(); }).detach();
+            return;
+        } catch (...) {
+            // A process that can start no thread more (its address space spent on the threads
+            // Wine's framework keeps) has the work done here, the wait for the close included.
+        }
+    }
+    Work();
 }
 
 ComPtr<IMFMediaSession> TSessionRetirement::Retired(IUnknown* state) {

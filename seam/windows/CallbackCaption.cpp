@@ -16,12 +16,21 @@ public:
     TCaptionWriter() { FAllWritten.Raise(); }
 
     void Write(HWND window, LPCSTR text) {
-        std::lock_guard<std::mutex> guard(FLock);
-        FQueue.emplace_back(window, text ? text : "");
-        FAllWritten.Lower();
-        if (FRunning) return;
-        FRunning = true;
-        std::thread([this] { Run(); }).detach();
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            FQueue.emplace_back(window, text ? text : "");
+            FAllWritten.Lower();
+            if (FRunning) return;
+            FRunning = true;
+            try {
+                std::thread([this] { Run(); }).detach();
+                return;
+            } catch (...) {
+                // No thread could be started: the caption is sent from here, as a caption of a
+                // callback once was.
+            }
+        }
+        Run();
     }
 
     bool Wait(DWORD timeoutMs) { return FAllWritten.Wait(timeoutMs); }

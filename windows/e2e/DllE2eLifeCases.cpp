@@ -3,10 +3,10 @@
 // or from a second thread while the library waits for the framework.
 #include "DllE2eLifeCases.h"
 
+#include "ProcessFigures.h"
+
 #include <mfapi.h>
 #include <mfidl.h>
-#include <psapi.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,63 +17,6 @@ namespace tqdll {
 namespace {
 
 constexpr int64_t kSecond = 10000000;  // 100-ns units
-
-// What a load may leave behind in the host's process.
-struct TProcessFigures {
-    DWORD handles = 0;
-    DWORD threads = 0;
-    SIZE_T privateBytes = 0;
-};
-
-// The process's handles as the system's handle table lists them: Wine 8's GetProcessHandleCount
-// answers 0 whatever the process holds.
-DWORD CountOwnHandles() {
-    using TQuery = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<TQuery>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    struct TEntry {
-        ULONG process;
-        BYTE type, flags;
-        USHORT handle;
-        PVOID object;
-        ACCESS_MASK access;
-    };
-    constexpr ULONG kSystemHandleInformation = 16;
-    std::vector<ULONG_PTR> table(1 << 18);
-    ULONG length = 0;
-    if (!query || query(kSystemHandleInformation, table.data(), table.size() * sizeof(ULONG_PTR), &length) != 0)
-        return 0;
-    const ULONG count = static_cast<ULONG>(table[0]);
-    const auto* entries = reinterpret_cast<const TEntry*>(table.data() + 1);
-    DWORD own = 0;
-    for (ULONG i = 0; i < count && (i + 1) * sizeof(TEntry) < table.size() * sizeof(ULONG_PTR); ++i)
-        if (entries[i].process == GetCurrentProcessId()) ++own;
-    return own;
-}
-
-TProcessFigures ReadProcessFigures() {
-    TProcessFigures figures;
-    if (!GetProcessHandleCount(GetCurrentProcess(), &figures.handles) || figures.handles == 0)
-        figures.handles = CountOwnHandles();
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot != INVALID_HANDLE_VALUE) {
-        THREADENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-            if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++figures.threads;
-        CloseHandle(snapshot);
-    }
-    // The commit charge: the process's private bytes (Wine 8 leaves PrivateUsage 0).
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) figures.privateBytes = memory.PagefileUsage;
-    return figures;
-}
-
-void PrintFigures(const char* when, const TProcessFigures& f) {
-    std::printf("figures %s: %lu handles, %lu threads, %.1f MB private\n", when, f.handles, f.threads,
-                f.privateBytes / 1048576.0);
-}
 
 // A work item of the framework's standard queue that signals when it runs.
 class TSignalOnRun final : public IMFAsyncCallback {
@@ -145,7 +88,45 @@ void HostFrameworkOutlivesThePlayer(THost& host) {
     MFShutdown();
 }
 
-// Many loads in one process: every one plays, and what the previous one made is given back.
+// The growth of the peer's process over the same loads: a host of the framework alone
+// (WineGap.SourceLeaksPerLoad, windows/tests/gaps), whose growth is the framework's own.
+bool PeerGrowth(THost& host, int loads, TProcessFigures& early, TProcessFigures& last) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring peer = self;
+    peer = peer.substr(0, peer.find_last_of(L'\\')) + L"\\..\\tests\\gaps\\tq_gap_SourceLeaksPerLoad.exe";
+    std::wstring folder = host.Fixture("");
+    folder.pop_back();  // its separator, which would escape the closing quote
+    std::wstring command = L"\"" + peer + L"\" \"" + folder + L"\" " + std::to_wstring(loads);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = writeEnd;
+    PROCESS_INFORMATION child{};
+    const bool started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    CloseHandle(writeEnd);
+    std::string output;
+    char block[4096];
+    DWORD got = 0;
+    while (started && ReadFile(readEnd, block, sizeof block, &got, nullptr) && got > 0) output.append(block, got);
+    CloseHandle(readEnd);
+    if (started) {
+        WaitForSingleObject(child.hProcess, 60000);
+        CloseHandle(child.hProcess);
+        CloseHandle(child.hThread);
+    }
+    std::printf("the peer: %s", output.c_str());
+    return ParseProcessFigures(output, "load 20", early) &&
+           ParseProcessFigures(output, ("load " + std::to_string(loads)).c_str(), last);
+}
+
+// Many loads in one process: every one plays, and what the previous one made is given back: the
+// process grows no more than a host of the framework alone does over the same files (on Windows
+// not at all; Wine's framework keeps part of every file).
 void ManyLoadsLeaveNothingBehind(THost& host) {
     const TTarquen& tq = host.Tq();
     const char* fixtures[] = {"pcm16.wav", "audio_only.m4a", "tone.mp3", "tone.flac"};
@@ -155,19 +136,28 @@ void ManyLoadsLeaveNothingBehind(THost& host) {
     for (int i = 1; i <= loads; ++i) {
         const char* fixture = fixtures[i % 4];
         if (LoadAndPlay(host, fixture)) ++played;
-        else Check(false, "load " + std::to_string(i) + " of " + fixture + " plays", "state " + std::to_string(tq.GetState()));
+        else Check(false, "load " + std::to_string(i) + " of " + fixture + " plays");
         tq.MediaState(TARQUEN_REQ_STOP);
-        if (i == early) PrintFigures("at load 20", atEarly = ReadProcessFigures());
+        if (i == early) atEarly = ReadProcessFigures();
     }
     const TProcessFigures atEnd = ReadProcessFigures();
-    PrintFigures("at load 200", atEnd);
+    std::printf("%s\n%s\n", FiguresLine("load 20", atEarly).c_str(), FiguresLine("load 200", atEnd).c_str());
     Check(played == loads, "every load plays", std::to_string(played) + " of " + std::to_string(loads));
-    Check(atEnd.threads <= atEarly.threads + 2, "the threads stay",
-          std::to_string(atEarly.threads) + " then " + std::to_string(atEnd.threads));
-    Check(atEnd.handles <= atEarly.handles + atEarly.handles / 50, "the handles stay",
-          std::to_string(atEarly.handles) + " then " + std::to_string(atEnd.handles));
-    Check(atEnd.privateBytes <= atEarly.privateBytes + atEarly.privateBytes / 10, "the private bytes stay",
-          std::to_string(atEarly.privateBytes) + " then " + std::to_string(atEnd.privateBytes));
+    TProcessFigures peerEarly, peerEnd;
+    if (!Check(PeerGrowth(host, loads, peerEarly, peerEnd), "the peer's figures")) return;
+    const auto grew = [](DWORD from, DWORD to) { return to > from ? to - from : 0; };
+    const DWORD threads = grew(atEarly.threads, atEnd.threads), peerThreads = grew(peerEarly.threads, peerEnd.threads);
+    const DWORD handles = grew(atEarly.handles, atEnd.handles), peerHandles = grew(peerEarly.handles, peerEnd.handles);
+    const double megabytes = (double(atEnd.privateBytes) - double(atEarly.privateBytes)) / 1048576.0;
+    const double peerMegabytes = (double(peerEnd.privateBytes) - double(peerEarly.privateBytes)) / 1048576.0;
+    char grown[200];
+    std::snprintf(grown, sizeof grown, "%lu threads, %lu handles, %.1f MB beside the peer's %lu, %lu, %.1f MB",
+                  static_cast<unsigned long>(threads), static_cast<unsigned long>(handles), megabytes,
+                  static_cast<unsigned long>(peerThreads), static_cast<unsigned long>(peerHandles), peerMegabytes);
+    std::printf("growth from load 20 to 200: %s\n", grown);
+    Check(threads <= peerThreads + 2, "the threads grow no more than the peer's", grown);
+    Check(handles <= peerHandles + peerHandles / 10 + 10, "the handles grow no more than the peer's", grown);
+    Check(megabytes <= peerMegabytes * 1.2 + 4, "the private bytes grow no more than the peer's", grown);
 }
 
 // A close request leaves the player closed; a failed load after it and Tarquen_Free still end.
