@@ -1,8 +1,11 @@
 #include "DllE2eHost.h"
 
+#include "tests/support/FrameNumber.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace tqdll {
@@ -19,6 +22,17 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         OwnerCaptions.push_back(Narrow(text, wcslen(text)));
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The file's bytes; none when it cannot be read.
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
+        uint8_t block[65536];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + n);
+        std::fclose(file);
+    }
+    return bytes;
 }
 
 const wchar_t kOwnerClass[] = L"TarquenE2eOwner";
@@ -89,9 +103,45 @@ bool UnderWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
+TStallWatch::TStallWatch(DWORD timeoutMs, std::function<int()> stalled)
+    : over_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &watched_, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    watching_ = std::thread([this, timeoutMs, stalled] {
+        if (WaitForSingleObject(over_, timeoutMs) == WAIT_OBJECT_0) return;
+        const int exitCode = stalled();
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        if (SuspendThread(watched_) != DWORD(-1) && GetThreadContext(watched_, &context)) {
+            std::printf("  at %p\n", InstructionPointer(context));
+            PrintFrames(context);
+        }
+        std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
+        std::fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), exitCode);
+    });
+}
 
-THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work)
-    : fixtures_(fixtures), work_(work) {
+TStallWatch::~TStallWatch() {
+    SetEvent(over_);
+    watching_.join();
+    CloseHandle(over_);
+    CloseHandle(watched_);
+}
+
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
+    std::printf("FAILED: an unhandled exception 0x%08lX at %p in thread %lu\n", fault->ExceptionRecord->ExceptionCode,
+                fault->ExceptionRecord->ExceptionAddress, GetCurrentThreadId());
+    PrintFrames(*fault->ContextRecord);
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+
+THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work,
+             TFreeStall freeStall)
+    : fixtures_(fixtures), work_(work), freeStall_(freeStall) {
     dll_ = LoadLibraryW(dllPath.c_str());
     if (!Check(dll_ != nullptr, "LoadLibrary of the DLL", Narrow(dllPath)) || !LoadExports()) return;
 
@@ -127,36 +177,19 @@ THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const st
 
 THost::~THost() {
     if (ready_) {
-        // A Tarquen_Free that does not return ends the case at once, rather than at the test's timeout,
-        // with where the host's thread waits: a failure, or under Wine a named skip.
-        HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        HANDLE hostThread = nullptr;
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &hostThread, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
-        std::thread watchdog([returned, hostThread] {
-            if (WaitForSingleObject(returned, 30000) == WAIT_OBJECT_0) return;
-            const bool wine = UnderWine();
-            if (wine)
+        // A Tarquen_Free that does not return ends the case at once, rather than at the test's
+        // time-out, with where the host's thread waits.
+        TStallWatch watch(30000, [this] {
+            const bool skipped = freeStall_ == TFreeStall::SkippedUnderWine && UnderWine();
+            if (skipped)
                 std::printf("SKIPPED: the case under Wine: Tarquen_Free did not return within 30 s; now and then "
                             "(about once in 25 runs of a video case) the host's thread stays in the media "
                             "session's shutdown after a video played; it waits in:\n");
             else
                 Check(false, "Tarquen_Free returns", "not within 30 s; the host's thread waits in:");
-            CONTEXT context{};
-            context.ContextFlags = CONTEXT_CONTROL;
-            if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
-                std::printf("  at %p\n", InstructionPointer(context));
-                PrintFrames(context);
-            }
-            std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
-            std::fflush(stdout);
-            TerminateProcess(GetCurrentProcess(), wine && FailedChecks() == 0 ? 77 : 1);
+            return skipped && FailedChecks() == 0 ? 77 : 1;
         });
         Check(tq_.Free() == -1, "Tarquen_Free");
-        SetEvent(returned);
-        watchdog.join();
-        CloseHandle(returned);
-        CloseHandle(hostThread);
     }
     if (owner_) DestroyWindow(owner_);
     if (dll_) FreeLibrary(dll_);
@@ -212,17 +245,46 @@ bool THost::WaitForLastCaption(const std::string& caption, unsigned timeoutMs) {
     return PumpUntil([&] { return !OwnerCaptions.empty() && OwnerCaptions.back() == caption; }, timeoutMs);
 }
 
+TSnapshot THost::Snapshot(const char* name) const {
+    TSnapshot shot;
+    const std::wstring path = WorkFile(name);
+    DeleteFileW(path.c_str());
+    BSTR target = SysAllocString(path.c_str());
+    shot.result = tq_.GetCurrentFrame(target);
+    SysFreeString(target);
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    shot.bytes = bytes.size();
+    BITMAPFILEHEADER fileHeader{};
+    BITMAPINFOHEADER info{};
+    if (bytes.size() < sizeof fileHeader + sizeof info) return shot;
+    std::memcpy(&fileHeader, bytes.data(), sizeof fileHeader);
+    std::memcpy(&info, bytes.data() + sizeof fileHeader, sizeof info);
+    const int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
+    shot.bmp = fileHeader.bfType == 0x4D42 && fileHeader.bfSize == bytes.size() && info.biBitCount == 32 &&
+               info.biWidth == 640 && height == 480 && fileHeader.bfOffBits + size_t(640) * 480 * 4 <= bytes.size();
+    shot.header = std::to_string(info.biWidth) + "x" + std::to_string(info.biHeight) + ", " +
+                  std::to_string(info.biBitCount) + " bits, " + std::to_string(bytes.size()) + " bytes";
+    if (!shot.bmp) return shot;
+    // Rows bottom-up for a positive height; the frame number's band reads the same either way up.
+    const auto* pixels = reinterpret_cast<const uint32_t*>(bytes.data() + fileHeader.bfOffBits);
+    const bool bottomUp = info.biHeight > 0;
+    shot.frame = tqtest::ReadFrameNumber(bottomUp ? pixels + size_t(height - 1) * 640 : pixels, 640, height,
+                                         bottomUp ? -640 : 640);
+    return shot;
+}
+
+bool THost::SinkLevel(unsigned* sequence, float* peak) const {
+    // The monitor replaces the file "SEQUENCE PEAK" after every block.
+    FILE* file = _wfopen(WorkFile("level").c_str(), L"r");
+    if (!file) return false;
+    const bool ok = std::fscanf(file, "%u %f", sequence, peak) == 2;
+    std::fclose(file);
+    return ok;
+}
+
 float THost::LoudestAtTheSink() {
-    // The monitor replaces the file "SEQUENCE PEAK" after every block; the loudest of the next
-    // four blocks, so that what was played before the call does not count.
-    const std::wstring level = WorkFile("level");
-    auto read = [&](unsigned& sequence, float& peak) {
-        FILE* file = _wfopen(level.c_str(), L"r");
-        if (!file) return false;
-        const bool ok = std::fscanf(file, "%u %f", &sequence, &peak) == 2;
-        std::fclose(file);
-        return ok;
-    };
+    // The loudest of the next four blocks, so that what was played before the call does not count.
+    auto read = [&](unsigned& sequence, float& peak) { return SinkLevel(&sequence, &peak); };
     unsigned first = 0, sequence = 0;
     float peak = 0, loudest = -1;
     if (!PumpUntil([&] { return read(first, peak); }, 2000)) return -1;

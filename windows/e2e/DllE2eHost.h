@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tqdll {
@@ -61,12 +62,46 @@ void PrintFrames(const CONTEXT& context);
 // True when the process runs under Wine (its ntdll says its version).
 bool UnderWine();
 
+// The unhandled-exception filter of the hosts: a fault in the host's process (the DLL's threads
+// too) fails the case at once, with where it happened, rather than being left to a debugger that
+// would keep the process waiting.
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault);
+
+// Watches the thread that makes it: when the watch is not over within its time, `stalled` says on
+// the watch's own thread what stalled and gives the exit code, and the process ends with it,
+// after printing where the watched thread waits and the checks' summary.
+class TStallWatch {
+public:
+    TStallWatch(DWORD timeoutMs, std::function<int()> stalled);
+    // The watched part is over in time.
+    ~TStallWatch();
+    TStallWatch(const TStallWatch&) = delete;
+    TStallWatch& operator=(const TStallWatch&) = delete;
+
+private:
+    HANDLE over_ = nullptr, watched_ = nullptr;
+    std::thread watching_;  // last: it starts once the handles are made
+};
+
+// What a snapshot (Tarquen_GetCurrentFrame) into the work folder gave.
+struct TSnapshot {
+    int32_t result = 0;  // Tarquen_GetCurrentFrame's
+    size_t bytes = 0;    // the file's size; 0 when none was written
+    bool bmp = false;    // the file is a 32-bit 640 x 480 BMP
+    std::string header;  // its width x height, bits per pixel and size, for a message
+    int frame = -1;      // the frame number of the frames fixture it shows; -1 when none
+};
+
+// What a Tarquen_Free that does not return within 30 s is: a failure, or under Wine a named skip
+// (now and then the host's thread stays in the media session's shutdown after a video played).
+enum class TFreeStall { SkippedUnderWine, Fails };
 
 // The host around one case: the DLL loaded, its exports found, the two windows, a player made
 // by Tarquen_Init with the owner window.
 class THost {
 public:
-    THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work);
+    THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work,
+          TFreeStall freeStall = TFreeStall::SkippedUnderWine);
     ~THost();
     THost(const THost&) = delete;
     THost& operator=(const THost&) = delete;
@@ -89,9 +124,15 @@ public:
     // Until the latest caption is `caption`.
     bool WaitForLastCaption(const std::string& caption, unsigned timeoutMs);
 
+    // Tarquen_GetCurrentFrame into the work folder's file `name`, read back.
+    TSnapshot Snapshot(const char* name) const;
+
     // The loudest sample (of full scale 1) the null sink's monitor heard over the next blocks of
     // 50 ms it reports; negative when it reports nothing.
     float LoudestAtTheSink();
+    // The last block of 50 ms the null sink's monitor reported: its number, counted from 1, and
+    // its loudest sample; false while it has reported none. Any thread may call it.
+    bool SinkLevel(unsigned* sequence, float* peak) const;
 
 private:
     bool LoadExports();
@@ -100,6 +141,7 @@ private:
     TTarquen tq_{};
     HWND owner_ = nullptr, video_ = nullptr;
     std::wstring fixtures_, work_;
+    TFreeStall freeStall_;
     bool ready_ = false;
 };
 
