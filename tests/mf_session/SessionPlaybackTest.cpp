@@ -120,7 +120,7 @@ TEST_P(SessionSeekTest, StartAtAPositionLandsThere) {
     int started = recorder_->WaitFor(MESessionStarted, 1s, from);
     ASSERT_GE(started, 0);
     EXPECT_EQ(target, recorder_->Events()[started].valueI8);
-    const tqtest::Look look = [this] { return Look(); };
+    const tqtest::Look look{[this] { return Look(); }};
     tqtest::Where at = tqtest::WaitForLanding(look, [](const tqtest::Where&) { return true; });
     tqtest::ExpectPlayingOnFrom(look, at, double(target) / kSecond, 1);
 }

@@ -2,6 +2,7 @@
 // waits each names, as a host's player sends them (a seek: Pause while started, Start at the
 // position, Start). Each request is answered by its own event, in request order; then where
 // playback really is is read back from the clock and from the frame number in the picture.
+#include "NullSinkMonitor.h"
 #include "PlaybackReadback.h"
 #include "SessionTestSupport.h"
 
@@ -276,7 +277,7 @@ TEST_P(SessionSequenceTest, AnswersInOrderAndPlaysWhereAsked) {
     ASSERT_OK(session_->GetClock(clock.GetAddressOf()));
     ASSERT_OK(clock.As(IID_IMFPresentationClock, &clock_));
     for (const Step& step : c.steps) ASSERT_NO_FATAL_FAILURE(Run(step));
-    const tqtest::Look look = [this] { return Look(); };
+    const tqtest::Look look{[this] { return Look(); }};
 
     if (c.outcome.prompt) {
         ASSERT_NO_FATAL_FAILURE(tqtest::ExpectPromptStart(look, heldFrame_, lastStart_, *sink_));

@@ -4,6 +4,8 @@
 // monitor recorded: when sound came, and how loud.
 #pragma once
 
+#include "SinkSound.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,10 +15,8 @@
 // GStreamer's headers stay out (they define TRUE and FALSE as the platform does).
 typedef struct _GstElement GstElement;
 
-class NullSinkMonitor {
+class NullSinkMonitor : public tqtest::SinkSound {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // Loads the sink, makes it the default (PULSE_SINK) and starts the silence and the recording.
     NullSinkMonitor();
     // Stops both and unloads the sink.
@@ -26,9 +26,7 @@ public:
 
     // True when the sink was loaded and its monitor delivers.
     bool Recording();
-    // When the first block louder than `level` (of full scale 1) arrived after `since`, waiting up
-    // to `timeout` for it; Clock::time_point::max() when none came.
-    Clock::time_point SoundAfter(Clock::time_point since, float level, std::chrono::milliseconds timeout);
+    Clock::time_point SoundAfter(Clock::time_point since, float level, std::chrono::milliseconds timeout) override;
     // The loudest sample of the blocks that arrive over the next `span`.
     float LoudestOver(std::chrono::milliseconds span);
 

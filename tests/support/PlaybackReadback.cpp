@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 
 namespace tqtest {
 
@@ -24,7 +23,7 @@ bool LookUntil(const Look& look, Where* seen, milliseconds timeout, const std::f
         seen->when = now;
         if (done(*seen)) return true;
         if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(milliseconds(10));
+        look.idle(milliseconds(10));
     }
 }
 
@@ -78,7 +77,7 @@ void ExpectPlayingOnFrom(const Look& look, const Where& at, double from, double 
     }
 }
 
-void ExpectPromptStart(const Look& look, int heldFrame, Clock::time_point asked, NullSinkMonitor& sink) {
+void ExpectPromptStart(const Look& look, int heldFrame, Clock::time_point asked, SinkSound& sink) {
     ASSERT_GE(heldFrame, 0) << "no picture while held";
     Where seen;
     ASSERT_TRUE(LookUntil(look, &seen, milliseconds(5000), [&](const Where& w) { return w.frame > heldFrame; }))

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "FrameNumber.h"
-#include "NullSinkMonitor.h"
+#include "SinkSound.h"
 
 #include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tqtest {
@@ -31,17 +32,29 @@ struct Where {
 };
 std::ostream& operator<<(std::ostream& os, const Where& w);
 
-using Look = std::function<Where()>;
+// A suite's way to look at playback: one look, and how the time between two looks passes (a
+// Windows host handles its thread's messages meanwhile, so that the library's captions and
+// timer reach it).
+struct Look {
+    std::function<Where()> once;
+    std::function<void(std::chrono::milliseconds)> idle = [](std::chrono::milliseconds span) {
+        std::this_thread::sleep_for(span);
+    };
 
-// What a sequence leaves.
+    Where operator()() const { return once(); }
+};
+
+// What a sequence leaves: playback going on, the medium ended at once (a seek past its end),
+// playback going on until the medium ends by itself, or the session closed.
 struct Outcome {
-    enum End { Playing, Ended, Closed } end = Playing;
-    double from = 0;      // Playing: where playback goes on from, seconds
+    enum End { Playing, Ended, PlaysToTheEnd, Closed } end = Playing;
+    double from = 0;      // Playing, PlaysToTheEnd: where playback goes on from, seconds
     double rate = 1;      // Playing: the rate it plays at; 0 where any will do
     bool prompt = false;  // Playing: picture and sound run within 0.3 s of the last play request
 };
 
 inline Outcome PlayingFrom(double seconds, double rate = 1) { return {Outcome::Playing, seconds, rate}; }
+inline Outcome PlayingToTheEndFrom(double seconds) { return {Outcome::PlaysToTheEnd, seconds}; }
 // Playing from the start, with picture and sound running within 0.3 s of the last play request.
 inline Outcome PromptlyPlayingFromTheStart() { return {Outcome::Playing, 0, 1, true}; }
 
@@ -75,6 +88,6 @@ void ExpectPlayingOnFrom(const Look& look, const Where& at, double from, double 
 
 // Expects the picture to move past `heldFrame` and sound at `sink` within 0.3 s of `asked`.
 void ExpectPromptStart(const Look& look, int heldFrame, std::chrono::steady_clock::time_point asked,
-                       NullSinkMonitor& sink);
+                       SinkSound& sink);
 
 }  // namespace tqtest

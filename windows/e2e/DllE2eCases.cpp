@@ -9,8 +9,6 @@
 #include "DllE2eHost.h"
 #include "DllE2eLifeCases.h"
 
-#include "tests/support/FrameNumber.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -292,37 +290,13 @@ void ReportOfAnH264AacFile(THost& host) {
 
 // A snapshot's frame number, or -1 when the file is no 32-bit 640 x 480 BMP of the frames fixture.
 int SnapshotFrame(THost& host, const char* name) {
-    const std::wstring path = host.WorkFile(name);
-    DeleteFileW(path.c_str());
-    BSTR target = SysAllocString(path.c_str());
-    const int32_t result = host.Tq().GetCurrentFrame(target);
-    SysFreeString(target);
-    Check(result == -1, std::string("Tarquen_GetCurrentFrame to ") + name, std::to_string(result));
-    std::vector<uint8_t> bytes;
-    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-        uint8_t block[65536];
-        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + n);
-        std::fclose(file);
-    }
-    BITMAPFILEHEADER fileHeader{};
-    BITMAPINFOHEADER info{};
-    if (!Check(bytes.size() >= sizeof fileHeader + sizeof info, "the snapshot is written", std::to_string(bytes.size())))
+    const TSnapshot shot = host.Snapshot(name);
+    Check(shot.result == -1, std::string("Tarquen_GetCurrentFrame to ") + name, std::to_string(shot.result));
+    if (!Check(shot.bytes >= sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER), "the snapshot is written",
+               std::to_string(shot.bytes)))
         return -1;
-    std::memcpy(&fileHeader, bytes.data(), sizeof fileHeader);
-    std::memcpy(&info, bytes.data() + sizeof fileHeader, sizeof info);
-    const int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
-    const bool header = fileHeader.bfType == 0x4D42 && fileHeader.bfSize == bytes.size() && info.biBitCount == 32 &&
-                        info.biWidth == 640 && height == 480 &&
-                        fileHeader.bfOffBits + size_t(640) * 480 * 4 <= bytes.size();
-    if (!Check(header, "a 32-bit 640 x 480 BMP",
-               std::to_string(info.biWidth) + "x" + std::to_string(info.biHeight) + ", " +
-                   std::to_string(info.biBitCount) + " bits, " + std::to_string(bytes.size()) + " bytes"))
-        return -1;
-    // Rows bottom-up for a positive height; the frame number's band reads the same either way up.
-    const auto* pixels = reinterpret_cast<const uint32_t*>(bytes.data() + fileHeader.bfOffBits);
-    const bool bottomUp = info.biHeight > 0;
-    return tqtest::ReadFrameNumber(bottomUp ? pixels + size_t(height - 1) * 640 : pixels, 640, height,
-                                   bottomUp ? -640 : 640);
+    if (!Check(shot.bmp, "a 32-bit 640 x 480 BMP", shot.header)) return -1;
+    return shot.frame;
 }
 
 void BmpSnapshot(THost& host) {
@@ -504,16 +478,6 @@ void LoadAfterInitAgain(THost& host) {
     Plays(host, "tone.flac");
 }
 
-// A fault in the host's process (the DLL's threads too) is a failure of the case, reported at once
-// rather than left to a debugger that would keep the process waiting.
-LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
-    std::printf("FAILED: an unhandled exception 0x%08lX at %p in thread %lu\n", fault->ExceptionRecord->ExceptionCode,
-                fault->ExceptionRecord->ExceptionAddress, GetCurrentThreadId());
-    PrintFrames(*fault->ContextRecord);
-    std::fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
 
 const TCase kCases[] = {
     {"AudioLoadPlaysByItself", AudioLoadPlaysByItself, nullptr},

@@ -1,8 +1,11 @@
 #include "DllE2eHost.h"
 
+#include "tests/support/FrameNumber.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace tqdll {
@@ -27,6 +30,17 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return stored;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The file's bytes; none when it cannot be read.
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
+        uint8_t block[65536];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + n);
+        std::fclose(file);
+    }
+    return bytes;
 }
 
 const wchar_t kOwnerClass[] = L"TarquenE2eOwner";
@@ -97,6 +111,41 @@ bool UnderWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
+TStallWatch::TStallWatch(DWORD timeoutMs, std::function<int()> stalled)
+    : over_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &watched_, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    watching_ = std::thread([this, timeoutMs, stalled] {
+        if (WaitForSingleObject(over_, timeoutMs) == WAIT_OBJECT_0) return;
+        const int exitCode = stalled();
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        if (SuspendThread(watched_) != DWORD(-1) && GetThreadContext(watched_, &context)) {
+            std::printf("  at %p\n", InstructionPointer(context));
+            PrintFrames(context);
+        }
+        std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
+        std::fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), exitCode);
+    });
+}
+
+TStallWatch::~TStallWatch() {
+    SetEvent(over_);
+    watching_.join();
+    CloseHandle(over_);
+    CloseHandle(watched_);
+}
+
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
+    std::printf("FAILED: an unhandled exception 0x%08lX at %p in thread %lu\n", fault->ExceptionRecord->ExceptionCode,
+                fault->ExceptionRecord->ExceptionAddress, GetCurrentThreadId());
+    PrintFrames(*fault->ContextRecord);
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 
 THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work)
     : fixtures_(fixtures), work_(work) {
@@ -142,29 +191,11 @@ THost::~THost() {
 bool THost::FreeWithin(DWORD timeoutMs) {
     // A Tarquen_Free that does not return ends the case at once, rather than at the test's
     // time-out, with where the host's thread waits.
-    HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE hostThread = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &hostThread, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
-    std::thread watchdog([returned, hostThread, timeoutMs] {
-        if (WaitForSingleObject(returned, timeoutMs) == WAIT_OBJECT_0) return;
+    const TStallWatch watch(timeoutMs, [timeoutMs] {
         Check(false, "Tarquen_Free returns", "not within " + std::to_string(timeoutMs) + " ms; the host's thread waits in:");
-        CONTEXT context{};
-        context.ContextFlags = CONTEXT_CONTROL;
-        if (SuspendThread(hostThread) != DWORD(-1) && GetThreadContext(hostThread, &context)) {
-            std::printf("  at %p\n", InstructionPointer(context));
-            PrintFrames(context);
-        }
-        std::printf("%d passed, %d failed\n", PassedChecks(), FailedChecks());
-        std::fflush(stdout);
-        TerminateProcess(GetCurrentProcess(), 1);
+        return 1;
     });
-    const bool freed = tq_.Free() == -1;
-    SetEvent(returned);
-    watchdog.join();
-    CloseHandle(returned);
-    CloseHandle(hostThread);
-    return freed;
+    return tq_.Free() == -1;
 }
 
 bool THost::LoadExports() {
@@ -219,17 +250,46 @@ bool THost::WaitForLastCaption(const std::string& caption, unsigned timeoutMs) {
     return PumpUntil([&] { return !OwnerCaptions.empty() && OwnerCaptions.back() == caption; }, timeoutMs);
 }
 
+TSnapshot THost::Snapshot(const char* name) const {
+    TSnapshot shot;
+    const std::wstring path = WorkFile(name);
+    DeleteFileW(path.c_str());
+    BSTR target = SysAllocString(path.c_str());
+    shot.result = tq_.GetCurrentFrame(target);
+    SysFreeString(target);
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    shot.bytes = bytes.size();
+    BITMAPFILEHEADER fileHeader{};
+    BITMAPINFOHEADER info{};
+    if (bytes.size() < sizeof fileHeader + sizeof info) return shot;
+    std::memcpy(&fileHeader, bytes.data(), sizeof fileHeader);
+    std::memcpy(&info, bytes.data() + sizeof fileHeader, sizeof info);
+    const int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
+    shot.bmp = fileHeader.bfType == 0x4D42 && fileHeader.bfSize == bytes.size() && info.biBitCount == 32 &&
+               info.biWidth == 640 && height == 480 && fileHeader.bfOffBits + size_t(640) * 480 * 4 <= bytes.size();
+    shot.header = std::to_string(info.biWidth) + "x" + std::to_string(info.biHeight) + ", " +
+                  std::to_string(info.biBitCount) + " bits, " + std::to_string(bytes.size()) + " bytes";
+    if (!shot.bmp) return shot;
+    // Rows bottom-up for a positive height; the frame number's band reads the same either way up.
+    const auto* pixels = reinterpret_cast<const uint32_t*>(bytes.data() + fileHeader.bfOffBits);
+    const bool bottomUp = info.biHeight > 0;
+    shot.frame = tqtest::ReadFrameNumber(bottomUp ? pixels + size_t(height - 1) * 640 : pixels, 640, height,
+                                         bottomUp ? -640 : 640);
+    return shot;
+}
+
+bool THost::SinkLevel(unsigned* sequence, float* peak) const {
+    // The monitor replaces the file "SEQUENCE PEAK" after every block.
+    FILE* file = _wfopen(WorkFile("level").c_str(), L"r");
+    if (!file) return false;
+    const bool ok = std::fscanf(file, "%u %f", sequence, peak) == 2;
+    std::fclose(file);
+    return ok;
+}
+
 float THost::LoudestAtTheSink() {
-    // The monitor replaces the file "SEQUENCE PEAK" after every block; the loudest of the next
-    // four blocks, so that what was played before the call does not count.
-    const std::wstring level = WorkFile("level");
-    auto read = [&](unsigned& sequence, float& peak) {
-        FILE* file = _wfopen(level.c_str(), L"r");
-        if (!file) return false;
-        const bool ok = std::fscanf(file, "%u %f", &sequence, &peak) == 2;
-        std::fclose(file);
-        return ok;
-    };
+    // The loudest of the next four blocks, so that what was played before the call does not count.
+    auto read = [&](unsigned& sequence, float& peak) { return SinkLevel(&sequence, &peak); };
     unsigned first = 0, sequence = 0;
     float peak = 0, loudest = -1;
     if (!PumpUntil([&] { return read(first, peak); }, 2000)) return -1;

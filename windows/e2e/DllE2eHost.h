@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tqdll {
@@ -61,6 +62,35 @@ void PrintFrames(const CONTEXT& context);
 // True when the process runs under Wine (its ntdll says its version).
 bool UnderWine();
 
+// The unhandled-exception filter of the hosts: a fault in the host's process (the DLL's threads
+// too) fails the case at once, with where it happened, rather than being left to a debugger that
+// would keep the process waiting.
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault);
+
+// Watches the thread that makes it: when the watch is not over within its time, `stalled` says on
+// the watch's own thread what stalled and gives the exit code, and the process ends with it,
+// after printing where the watched thread waits and the checks' summary.
+class TStallWatch {
+public:
+    TStallWatch(DWORD timeoutMs, std::function<int()> stalled);
+    // The watched part is over in time.
+    ~TStallWatch();
+    TStallWatch(const TStallWatch&) = delete;
+    TStallWatch& operator=(const TStallWatch&) = delete;
+
+private:
+    HANDLE over_ = nullptr, watched_ = nullptr;
+    std::thread watching_;  // last: it starts once the handles are made
+};
+
+// What a snapshot (Tarquen_GetCurrentFrame) into the work folder gave.
+struct TSnapshot {
+    int32_t result = 0;  // Tarquen_GetCurrentFrame's
+    size_t bytes = 0;    // the file's size; 0 when none was written
+    bool bmp = false;    // the file is a 32-bit 640 x 480 BMP
+    std::string header;  // its width x height, bits per pixel and size, for a message
+    int frame = -1;      // the frame number of the frames fixture it shows; -1 when none
+};
 
 // The host around one case: the DLL loaded, its exports found, the two windows, a player made
 // by Tarquen_Init with the owner window.
@@ -92,9 +122,15 @@ public:
     // Until the latest caption is `caption`.
     bool WaitForLastCaption(const std::string& caption, unsigned timeoutMs);
 
+    // Tarquen_GetCurrentFrame into the work folder's file `name`, read back.
+    TSnapshot Snapshot(const char* name) const;
+
     // The loudest sample (of full scale 1) the null sink's monitor heard over the next blocks of
     // 50 ms it reports; negative when it reports nothing.
     float LoudestAtTheSink();
+    // The last block of 50 ms the null sink's monitor reported: its number, counted from 1, and
+    // its loudest sample; false while it has reported none. Any thread may call it.
+    bool SinkLevel(unsigned* sequence, float* peak) const;
 
     // Runs handler with each caption the owner window is given, inside its WM_SETTEXT (a host's
     // own window procedure at work); null stops it.

@@ -88,8 +88,10 @@ void HostFrameworkOutlivesThePlayer(THost& host) {
     MFShutdown();
 }
 
-// The growth of the peer's process over the same loads: a host of the framework alone
-// (WineGap.SourceLeaksPerLoad, windows/tests/gaps), whose growth is the framework's own.
+// The peer: a host of the framework alone (windows/tests/gaps), whose growth is the framework's own.
+const char kLeakPeer[] = "WineGap.SourceLeaksPerLoad";
+
+// The peer's figures over the same loads.
 bool PeerGrowth(THost& host, int loads, TProcessFigures& early, TProcessFigures& last) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -144,7 +146,7 @@ void ManyLoadsLeaveNothingBehind(THost& host) {
     std::printf("%s\n%s\n", FiguresLine("load 20", atEarly).c_str(), FiguresLine("load 200", atEnd).c_str());
     Check(played == loads, "every load plays", std::to_string(played) + " of " + std::to_string(loads));
     TProcessFigures peerEarly, peerEnd;
-    if (!Check(PeerGrowth(host, loads, peerEarly, peerEnd), "the peer's figures")) return;
+    if (!Check(PeerGrowth(host, loads, peerEarly, peerEnd), std::string("the figures of the peer, ") + kLeakPeer)) return;
     const auto grew = [](DWORD from, DWORD to) { return to > from ? to - from : 0; };
     const DWORD threads = grew(atEarly.threads, atEnd.threads), peerThreads = grew(peerEarly.threads, peerEnd.threads);
     const DWORD handles = grew(atEarly.handles, atEnd.handles), peerHandles = grew(peerEarly.handles, peerEnd.handles);

@@ -3,6 +3,7 @@
 # PulseAudio null sink of its own as the default of Wine's streams and its monitor recorded into
 # the case's work folder (sink_level.py). Needs the test services (DISPLAY, PULSE_SERVER).
 #   windows/e2e/run-e2e.sh HOST.exe Tarquen.dll FIXTURES_FOLDER CASE
+# CASE is the name of a case of tq_dll_e2e_host.exe, or a row filter of tq_dll_sequence_tests.exe.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=$1 dll=$2 fixtures=$3 case=$4

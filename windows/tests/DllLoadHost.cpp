@@ -1,7 +1,9 @@
 // A Windows host that loads Tarquen.dll at run time, as hosts in other languages do: it looks the
 // exports up by name (stdcall pointers), creates the player with an owner window of its own, plays
 // a WAV file it writes itself, reads the report and frees the player.
-//   tq_dll_load_host.exe PATH_OF_Tarquen.dll WORK_FOLDER
+//   tq_dll_load_host.exe PATH_OF_Tarquen.dll WORK_FOLDER [936]
+// The report's Chinese labels need the process code page 936: without it they are a printed skip;
+// with "936" the run must have it (LC_ALL=zh_CN.GBK under Wine) and they are checked.
 // Prints one line per check and closes with "N passed, N failed"; the exit status is 0 when
 // nothing failed.
 #include <tarquen.h>
@@ -19,10 +21,11 @@ namespace {
 int Passed = 0;
 int Failed = 0;
 
-void Check(bool ok, const char* what, const std::string& detail = std::string()) {
+bool Check(bool ok, const char* what, const std::string& detail = std::string()) {
     ++(ok ? Passed : Failed);
     std::printf("%s: %s%s%s\n", ok ? "ok" : "FAILED", what, detail.empty() ? "" : " -- ", detail.c_str());
     std::fflush(stdout);
+    return ok;
 }
 
 using ::Narrow;
@@ -97,7 +100,42 @@ void Lifecycle(const TExports& tq, HWND owner) {
     Check(Caption(owner) == "EMPTY...", "the owner's caption is the state", Caption(owner));
 }
 
-void PlayAndReport(const TExports& tq, HWND owner, const std::wstring& folder) {
+// The labels of the report's 14 slots, English and Chinese, in slot order.
+const wchar_t* const kLabels[14][2] = {
+    {L"Framerate per(fps): ", L"帧速率(每秒): "}, {L"FileName: ", L"文件名: "},    {L"w x h: ", L"宽x高: "},
+    {L"Format: ", L"格 式: "},                    {L"Channels: ", L"声 道: "},     {L"FormatTag: ", L"格式标签: "},
+    {L"Duration: ", L"总时间: "},                 {L"SamplesPerSec: ", L"采样率: "}, {L"BitsPerSample: ", L"位 率: "},
+    {L"Aspect Ratio: ", L"高宽比: "},             {L"Audio Info: ", L"音频信息: "}, {L"Video Info: ", L"视频信息: "},
+    {L"FileSize : ", L"文件大小: "},              {L"Compressed: ", L"压缩: "},
+};
+
+std::wstring Text(BSTR slot) { return slot ? std::wstring(slot, SysStringLen(slot)) : std::wstring(); }
+
+// The Chinese report: each slot of the English one with its Chinese label in place of the English
+// and the same value, UTF-16 unit for unit; a null slot stays null.
+void CheckChineseReport(const TExports& tq, BSTR (&english)[14]) {
+    BSTR chinese[14] = {};
+    tq.SetMsgBoxTextLang(0);
+    Check(tq.GetMediaInfo(chinese) == -1, "Tarquen_GetMediaInfo in Chinese");
+    for (int i = 0; i < 14; ++i) {
+        const std::string name = "slot " + std::to_string(i) + " in Chinese";
+        const std::wstring label = kLabels[i][0], text = Text(english[i]);
+        if (!english[i]) {
+            Check(!chinese[i], name.c_str(), "null in English, in Chinese " + Narrow(chinese[i]));
+            continue;
+        }
+        if (!Check(text.compare(0, label.size(), label) == 0, ("slot " + std::to_string(i) + "'s English label").c_str(),
+                   Narrow(english[i])))
+            continue;
+        const std::wstring want = kLabels[i][1] + text.substr(label.size());
+        Check(chinese[i] && SysStringByteLen(chinese[i]) == want.size() * sizeof(wchar_t) && Text(chinese[i]) == want,
+              name.c_str(), Narrow(chinese[i]) + ", the English " + Narrow(english[i]));
+    }
+    for (BSTR& slot : chinese) SysFreeString(slot);
+}
+
+// `needChinese`: the run has code page 936, so the Chinese labels are checked rather than skipped.
+void PlayAndReport(const TExports& tq, HWND owner, const std::wstring& folder, bool needChinese) {
     const std::wstring tone = folder + L"\\tone.wav";
     Check(WriteTone(tone, 44100, 3.0), "the tone file is written");
     Check(tq.MediaLoad(owner, tone.c_str(), 0) == -1, "Tarquen_MediaLoad of the tone");
@@ -111,24 +149,22 @@ void PlayAndReport(const TExports& tq, HWND owner, const std::wstring& folder) {
     Check(Narrow(slots[4]) == "Channels: 2", "slot 4, the channels", Narrow(slots[4]));
     Check(Narrow(slots[7]) == "SamplesPerSec: 44100 Hz", "slot 7, the sample rate", Narrow(slots[7]));
     Check(Narrow(slots[6]) == "Duration: 00:00:03", "slot 6, the duration", Narrow(slots[6]));
-    for (BSTR& slot : slots) SysFreeString(slot), slot = nullptr;
 
     // The labels pass through the process code page (LoadStringA): Chinese ones need 936.
-    if (GetACP() != 936) {
+    if (needChinese) Check(GetACP() == 936, "the process code page is 936", std::to_string(GetACP()));
+    if (GetACP() == 936)
+        CheckChineseReport(tq, slots);
+    else if (!needChinese)
         std::printf("SKIPPED: the Chinese labels, which need code page 936 (this process has %u)\n", GetACP());
-        return;
-    }
-    tq.SetMsgBoxTextLang(0);
-    Check(tq.GetMediaInfo(slots) == -1, "Tarquen_GetMediaInfo in Chinese");
-    Check(Narrow(slots[4]) == "\xE5\xA3\xB0 \xE9\x81\x93: 2", "slot 4 in Chinese", Narrow(slots[4]));
-    for (BSTR& slot : slots) SysFreeString(slot), slot = nullptr;
+    for (BSTR& slot : slots) SysFreeString(slot);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        std::printf("usage: tq_dll_load_host.exe PATH_OF_Tarquen.dll WORK_FOLDER\n");
+    const bool needChinese = argc == 4 && std::wstring(argv[3]) == L"936";
+    if (argc != 3 && !needChinese) {
+        std::printf("usage: tq_dll_load_host.exe PATH_OF_Tarquen.dll WORK_FOLDER [936]\n");
         return 2;
     }
     HMODULE dll = LoadLibraryW(argv[1]);
@@ -149,7 +185,7 @@ int wmain(int argc, wchar_t** argv) {
         HWND owner = CreateOwnerWindow();
         Check(owner != nullptr, "the owner window");
         Lifecycle(tq, owner);
-        PlayAndReport(tq, owner, argv[2]);
+        PlayAndReport(tq, owner, argv[2], needChinese);
         Check(tq.Free() == -1, "Tarquen_Free");
         Check(tq.GetState() == TARQUEN_ST_NO_PLAYER, "no player after Tarquen_Free");
         DestroyWindow(owner);
