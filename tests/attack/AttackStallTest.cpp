@@ -160,7 +160,8 @@ void CallEachDuringAStalledLoad(TAttackHost& h, TAttackState state, TLoadingThre
                                          const std::chrono::duration<double, std::milli> took =
                                              std::chrono::steady_clock::now() - start;
                                          EXPECT_FALSE(load.Returned()) << calls[i].Name << " returned only once the load had";
-                                         EXPECT_LT(took, answerBound) << calls[i].Name << " took " << took.count() << " ms";
+                                         EXPECT_LT(took.count(), answerBound.count())
+                                             << calls[i].Name << " took " << took.count() << " ms";
                                      }
                                  }),
               -1);
