@@ -2,19 +2,14 @@
 // Tarquen_Init included, with nothing loaded and while a file plays: the enumeration returns
 // true after exactly one callback, nothing is used after its release (the sanitizer tree) and the
 // library goes on working; where the audio server takes no part, nothing is left behind either
-// (LeakSanitizer).
+// (LeakSanitizer). The devices are the host's: the Linux layer's virtual ones; under Wine, which
+// offers none, every case is a named skip.
 // Found by Tarquen_Free from the callback, after which the enumeration went on with the record of
 // the freed player, and by a capture open from the callback, which took the enumeration's slot for
 // its own activation array.
 #include "AttackCase.h"
 
-#include "XTestHelpers.h"
-
 #include <windows.h>
-
-#include "include/tarquen.h"
-
-#include <tq_testing.h>
 
 #include <thread>
 
@@ -35,14 +30,11 @@ struct TCallbackPlan {
 TCallbackPlan Plan;
 
 // The name of the snapshot file a re-entrant call writes.
-std::u16string FramePath(TAttackHost& h) { return TAttackHost::Wide(h.TempDir() + "/frame.bmp"); }
+TWideText FramePath(TAttackHost& h) { return TAttackHost::Wide(h.TempDir() + "/frame.bmp"); }
 
 void ShowAndCloseAboutBox(TAttackHost& h) {
-    if (!h.display) GTEST_SKIP() << "no X server (DISPLAY)";
-    std::thread closer([&] {
-        if (Window box = tqtest::FindWindowByTitle(h.display, "About Tarquen", 10000))
-            tqtest::SendDeleteWindow(h.display, box);
-    });
+    std::thread closer = h.AboutBoxCloser();
+    if (!closer.joinable()) GTEST_SKIP() << "no window system to show the About box on";
     EXPECT_EQ(h.t.ShowAboutBox(), 1);
     closer.join();
 }
@@ -89,7 +81,7 @@ const TReentry kReentries[] = {
     {"GetSoundChannels", [](TAttackHost& h) { EXPECT_LE(h.t.GetSoundChannels(), 8u); }},
     {"GetCurrentFrame",
      [](TAttackHost& h) {
-         const std::u16string path = FramePath(h);
+         const TWideText path = FramePath(h);
          BSTR name = SysAllocString(path.c_str());
          const int32_t saved = h.t.GetCurrentFrame(name);
          EXPECT_TRUE(saved == -1 || saved == 0) << saved;
@@ -113,12 +105,15 @@ const TReentry kReentries[] = {
 void TARQUEN_CALL ReenterFromCallback(int32_t kind, const TARQUEN_WCHAR* audioName, const TARQUEN_WCHAR* videoName,
                                       void*) {
     ++Plan.Calls;
-    EXPECT_NE(kind == 0 ? audioName : videoName, nullptr) << "the virtual device's name";
+    EXPECT_NE(kind == 0 ? audioName : videoName, nullptr) << "the device's name";
     Plan.Reentry->Call(*Plan.Host);
 }
 
-void EnumerateAndReenter(TAttackHost& h, int32_t kind, const TReentry& reentry) {
-    TqTestRegisterVirtualDevices(1, 1);
+// The case: the devices first (a skip where there are none to be had), then the state and the
+// enumeration whose one callback re-enters.
+void ReenterInState(TAttackHost& h, TAttackState state, int32_t kind, const TReentry& reentry) {
+    h.ProvideCaptureDevices(1, 1);
+    if (::testing::Test::IsSkipped() || !EnterState(h, state)) return;
     Plan = {&h, kind, &reentry, 0};
     EXPECT_EQ(h.t.GetEnumerateCaptureDevices(kind, ReenterFromCallback), -1);
     EXPECT_EQ(Plan.Calls, 1);
@@ -144,12 +139,8 @@ std::vector<TAttackCase> CallbackCases() {
     for (TAttackState state : {TAttackState::Empty, TAttackState::Playing}) {
         for (const TReentry& reentry : kReentries) {
             cases.push_back({std::string("Video_") + AttackStateName(state) + "_" + reentry.Name,
-                             [state, &reentry](TAttackHost& h) {
-                                 EnterState(h, state);
-                                 if (::testing::Test::HasFatalFailure()) return;
-                                 EnumerateAndReenter(h, 1, reentry);
-                             },
-                             std::chrono::seconds(60), EnvFor(1, state, reentry)});
+                             [state, &reentry](TAttackHost& h) { ReenterInState(h, state, 1, reentry); },
+                             kAttackCaseBound, EnvFor(1, state, reentry)});
         }
     }
     // The audio enumeration goes through the same record.
@@ -158,12 +149,8 @@ std::vector<TAttackCase> CallbackCases() {
         if (name != "Free" && name != "FreeThenInit" && name != "EnumerateAudioDevices" && name != "MediaLoadOfCamera")
             continue;
         cases.push_back({"Audio_Empty_" + name,
-                         [&reentry](TAttackHost& h) {
-                             EnterState(h, TAttackState::Empty);
-                             if (::testing::Test::HasFatalFailure()) return;
-                             EnumerateAndReenter(h, 0, reentry);
-                         },
-                         std::chrono::seconds(60), EnvFor(0, TAttackState::Empty, reentry)});
+                         [&reentry](TAttackHost& h) { ReenterInState(h, TAttackState::Empty, 0, reentry); },
+                         kAttackCaseBound, EnvFor(0, TAttackState::Empty, reentry)});
     }
     return cases;
 }

@@ -63,8 +63,7 @@ std::string WavDataUri() {
 }
 
 void SnapshotNameWithEmbeddedNul(TAttackHost& h, TAttackState state) {
-    EnterState(h, state);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!EnterState(h, state)) return;
     const std::string dir = h.TempDir();
     // A frame is there to be saved once a plain name writes it.
     const std::u16string plain = TAttackHost::Wide(dir + "/plain.bmp");
@@ -82,8 +81,7 @@ void SnapshotNameWithEmbeddedNul(TAttackHost& h, TAttackState state) {
 
 // Standard input is a medium the host did not mean to hand over: it is not read.
 void StandardInputIsNotOpened(TAttackHost& h) {
-    EnterState(h, TAttackState::Empty);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!EnterState(h, TAttackState::Empty)) return;
     const int medium = open(TAttackHost::Fixture("h264_aac.mp4").c_str(), O_RDONLY);
     ASSERT_GE(medium, 0);
     ASSERT_EQ(dup2(medium, STDIN_FILENO), STDIN_FILENO);
@@ -125,8 +123,7 @@ std::string WithFixture(std::string name) {
 const char* const kRefusedNetworkSchemes[] = {"icy", "icyx", "rtmp", "rtmpt", "rtsph"};
 
 void RefusedWithoutConnecting(TAttackHost& h, const std::string& scheme) {
-    EnterState(h, TAttackState::Empty);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!EnterState(h, TAttackState::Empty)) return;
     TSilentServer server;
     ExpectRefusedOpen(h, server.Url(scheme));
     EXPECT_FALSE(server.WaitForClient(std::chrono::milliseconds(0))) << scheme << " reached the network";
@@ -134,8 +131,7 @@ void RefusedWithoutConnecting(TAttackHost& h, const std::string& scheme) {
 
 // The framework's network schemes stay reachable: the load reaches the server.
 void ReachesTheNetwork(TAttackHost& h, const std::string& scheme) {
-    EnterState(h, TAttackState::Empty);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!EnterState(h, TAttackState::Empty)) return;
     TSilentServer server;
     int32_t loaded = 0;
     std::thread load([&] { loaded = h.Load(server.Url(scheme)); });
@@ -167,14 +163,12 @@ std::vector<TAttackCase> NameCases() {
                          [state](TAttackHost& h) { SnapshotNameWithEmbeddedNul(h, state); }});
     cases.push_back({"Refused_fd_StandardInput", StandardInputIsNotOpened});
     cases.push_back({"Refused_data_Wav", [](TAttackHost& h) {
-                         EnterState(h, TAttackState::Empty);
-                         if (!::testing::Test::HasFatalFailure()) ExpectRefusedOpen(h, WavDataUri());
+                         if (EnterState(h, TAttackState::Empty)) ExpectRefusedOpen(h, WavDataUri());
                      }});
     for (const char* name : kRefusedNames) {
         const std::string text = name;
         cases.push_back({"Refused_" + text.substr(0, text.find(':')), [text](TAttackHost& h) {
-                             EnterState(h, TAttackState::Empty);
-                             if (!::testing::Test::HasFatalFailure()) ExpectRefusedOpen(h, WithFixture(text));
+                             if (EnterState(h, TAttackState::Empty)) ExpectRefusedOpen(h, WithFixture(text));
                          }});
     }
     for (const char* scheme : kRefusedNetworkSchemes) {
@@ -187,8 +181,7 @@ std::vector<TAttackCase> NameCases() {
     }
     for (const TAcceptedName& accepted : kAcceptedNames) {
         cases.push_back({std::string("Opens_") + accepted.Name, [&accepted](TAttackHost& h) {
-                             EnterState(h, TAttackState::Empty);
-                             if (::testing::Test::HasFatalFailure()) return;
+                             if (!EnterState(h, TAttackState::Empty)) return;
                              EXPECT_EQ(h.Load(accepted.Text()), -1);
                              EXPECT_GT(h.t.GetLength(), 0u) << accepted.Name << " was not opened";
                              EXPECT_TRUE(TAttackHost::WaitForState(TARQUEN_ST_PLAYING, kPlayBound));

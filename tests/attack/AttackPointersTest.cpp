@@ -45,8 +45,7 @@ std::vector<TAttackCase> PointerCases() {
     for (const TPointerCall& call : kPointerCalls) {
         for (TAttackState state : kStates) {
             cases.push_back({std::string(call.Name) + "_" + AttackStateName(state), [call, state](TAttackHost& h) {
-                                 EnterState(h, state);
-                                 if (::testing::Test::HasFatalFailure()) return;
+                                 if (!EnterState(h, state)) return;
                                  call.Call(h);
                                  EXPECT_TRUE(IsStateCode(h.t.GetState()));
                                  EXPECT_EQ(h.t.RepaintVideo(), -1) << "the player answers afterwards";

@@ -147,10 +147,38 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
 }
 
 
+bool FindExports(HMODULE dll, TTarquen& tq) {
+    bool all = Find(dll, "Tarquen_Init", tq.Init);
+    all &= Find(dll, "Tarquen_Free", tq.Free);
+    all &= Find(dll, "Tarquen_MediaLoad", tq.MediaLoad);
+    all &= Find(dll, "Tarquen_MediaState", tq.MediaState);
+    all &= Find(dll, "Tarquen_SetVideoWindowResize", tq.SetVideoWindowResize);
+    all &= Find(dll, "Tarquen_SetVideoAspectRatioMode", tq.SetVideoAspectRatioMode);
+    all &= Find(dll, "Tarquen_SetVolumeChannels", tq.SetVolumeChannels);
+    all &= Find(dll, "Tarquen_SetPosition", tq.SetPosition);
+    all &= Find(dll, "Tarquen_SetRate", tq.SetRate);
+    all &= Find(dll, "Tarquen_RepaintVideo", tq.RepaintVideo);
+    all &= Find(dll, "Tarquen_SetPlayMode", tq.SetPlayMode);
+    all &= Find(dll, "Tarquen_GetState", tq.GetState);
+    all &= Find(dll, "Tarquen_GetPos", tq.GetPos);
+    all &= Find(dll, "Tarquen_GetLength", tq.GetLength);
+    all &= Find(dll, "Tarquen_GetTime", tq.GetTime);
+    all &= Find(dll, "Tarquen_GetSoundChannels", tq.GetSoundChannels);
+    all &= Find(dll, "Tarquen_GetCurrentFrame", tq.GetCurrentFrame);
+    all &= Find(dll, "Tarquen_GetEnumerateCaptureDevices", tq.GetEnumerateCaptureDevices);
+    all &= Find(dll, "Tarquen_GetMaxPlayRate", tq.GetMaxPlayRate);
+    all &= Find(dll, "Tarquen_GetMinPlayRate", tq.GetMinPlayRate);
+    all &= Find(dll, "Tarquen_ShowAboutBox", tq.ShowAboutBox);
+    all &= Find(dll, "Tarquen_SetVideoWindow", tq.SetVideoWindow);
+    all &= Find(dll, "Tarquen_GetMediaInfo", tq.GetMediaInfo);
+    all &= Find(dll, "Tarquen_SetMsgBoxTextLang", tq.SetMsgBoxTextLang);
+    return all;
+}
+
 THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const std::wstring& work)
     : fixtures_(fixtures), work_(work) {
     dll_ = LoadLibraryW(dllPath.c_str());
-    if (!Check(dll_ != nullptr, "LoadLibrary of the DLL", Narrow(dllPath)) || !LoadExports()) return;
+    if (!Check(dll_ != nullptr, "LoadLibrary of the DLL", Narrow(dllPath)) || !FindExports(dll_, tq_)) return;
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW ownerClass{};
@@ -196,34 +224,6 @@ bool THost::FreeWithin(DWORD timeoutMs) {
         return 1;
     });
     return tq_.Free() == -1;
-}
-
-bool THost::LoadExports() {
-    bool all = Find(dll_, "Tarquen_Init", tq_.Init);
-    all &= Find(dll_, "Tarquen_Free", tq_.Free);
-    all &= Find(dll_, "Tarquen_MediaLoad", tq_.MediaLoad);
-    all &= Find(dll_, "Tarquen_MediaState", tq_.MediaState);
-    all &= Find(dll_, "Tarquen_SetVideoWindowResize", tq_.SetVideoWindowResize);
-    all &= Find(dll_, "Tarquen_SetVideoAspectRatioMode", tq_.SetVideoAspectRatioMode);
-    all &= Find(dll_, "Tarquen_SetVolumeChannels", tq_.SetVolumeChannels);
-    all &= Find(dll_, "Tarquen_SetPosition", tq_.SetPosition);
-    all &= Find(dll_, "Tarquen_SetRate", tq_.SetRate);
-    all &= Find(dll_, "Tarquen_RepaintVideo", tq_.RepaintVideo);
-    all &= Find(dll_, "Tarquen_SetPlayMode", tq_.SetPlayMode);
-    all &= Find(dll_, "Tarquen_GetState", tq_.GetState);
-    all &= Find(dll_, "Tarquen_GetPos", tq_.GetPos);
-    all &= Find(dll_, "Tarquen_GetLength", tq_.GetLength);
-    all &= Find(dll_, "Tarquen_GetTime", tq_.GetTime);
-    all &= Find(dll_, "Tarquen_GetSoundChannels", tq_.GetSoundChannels);
-    all &= Find(dll_, "Tarquen_GetCurrentFrame", tq_.GetCurrentFrame);
-    all &= Find(dll_, "Tarquen_GetEnumerateCaptureDevices", tq_.GetEnumerateCaptureDevices);
-    all &= Find(dll_, "Tarquen_GetMaxPlayRate", tq_.GetMaxPlayRate);
-    all &= Find(dll_, "Tarquen_GetMinPlayRate", tq_.GetMinPlayRate);
-    all &= Find(dll_, "Tarquen_ShowAboutBox", tq_.ShowAboutBox);
-    all &= Find(dll_, "Tarquen_SetVideoWindow", tq_.SetVideoWindow);
-    all &= Find(dll_, "Tarquen_GetMediaInfo", tq_.GetMediaInfo);
-    all &= Find(dll_, "Tarquen_SetMsgBoxTextLang", tq_.SetMsgBoxTextLang);
-    return all;
 }
 
 std::wstring THost::Fixture(const char* name) const { return fixtures_ + L"\\" + Wide(name); }

@@ -46,6 +46,9 @@ struct TTarquen {
     decltype(&Tarquen_SetMsgBoxTextLang) SetMsgBoxTextLang;
 };
 
+// Finds every export of the loaded DLL by name; false when one is missing (each a failed check).
+bool FindExports(HMODULE dll, TTarquen& tq);
+
 // Prints "ok: WHAT" or "FAILED: WHAT -- DETAIL" and counts it; returns ok.
 bool Check(bool ok, const std::string& what, const std::string& detail = std::string());
 int FailedChecks();
@@ -56,6 +59,9 @@ std::wstring Wide(const std::string& utf8);
 // The window's caption as GetWindowTextW reads it.
 std::string Caption(HWND window);
 
+// A thread's instruction pointer and frame pointer in its context.
+void* InstructionPointer(const CONTEXT& context);
+void** FramePointer(const CONTEXT& context);
 // Prints the module of each frame of a thread's context, along its frame pointers.
 void PrintFrames(const CONTEXT& context);
 
@@ -137,8 +143,6 @@ public:
     void OnCaption(std::function<void(const std::string&)> handler);
 
 private:
-    bool LoadExports();
-
     HMODULE dll_ = nullptr;
     TTarquen tq_{};
     HWND owner_ = nullptr, video_ = nullptr;

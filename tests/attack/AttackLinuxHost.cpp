@@ -8,36 +8,17 @@
 
 #include <windows.h>
 
-#include "include/tarquen.h"
-
 #include <tq_testing.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace {
-
-constexpr std::chrono::seconds kStateBound{30};
 
 // What a sanitizer writes when it finds a fault; a report fails the case even when the child
 // was built to go on after it.
 const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                                          "WARNING: ThreadSanitizer"};
-
-// 3 s of audio and video: a case works on it well within that.
-void PlayFile(TAttackHost& h) {
-    ASSERT_EQ(h.Load(TAttackHost::Fixture("h264_aac.mp4")), -1);
-    ASSERT_TRUE(TAttackHost::WaitForState(TARQUEN_ST_PLAYING, kStateBound)) << "state " << int(h.t.GetState());
-}
-
-void PlayCamera(TAttackHost& h) {
-    TqTestRegisterVirtualDevices(1, 0);
-    ASSERT_EQ(h.t.GetEnumerateCaptureDevices(1, nullptr), -1);
-    ASSERT_EQ(h.t.SetPlayMode(TARQUEN_PM_CAPTURE_DEVICE), -1);
-    ASSERT_EQ(h.t.MediaLoad(h.video, nullptr, 0), -1);  // device number 0
-    ASSERT_TRUE(TAttackHost::WaitForState(TARQUEN_ST_PLAYING, kStateBound)) << "state " << int(h.t.GetState());
-}
 
 }  // namespace
 
@@ -64,8 +45,10 @@ std::string TAttackHost::Fixture(const std::string& name) {
     return tqtest::FixtureFile(name);
 }
 
+TWideText TAttackHost::Wide(const std::string& utf8) { return TWideText(utf8.begin(), utf8.end()); }
+
 int32_t TAttackHost::Load(const std::string& name) {
-    const std::u16string wide = Wide(name);
+    const TWideText wide = Wide(name);
     return t.MediaLoad(video, wide.c_str(), 0);
 }
 
@@ -85,54 +68,23 @@ const std::string& TAttackHost::TempDir() {
     return tempDir_;
 }
 
-const char* AttackStateName(TAttackState state) {
-    switch (state) {
-        case TAttackState::NoPlayer: return "NoPlayer";
-        case TAttackState::Empty: return "Empty";
-        case TAttackState::FailedOpen: return "FailedOpen";
-        case TAttackState::Playing: return "Playing";
-        case TAttackState::Paused: return "Paused";
-        case TAttackState::Closed: return "Closed";
-        case TAttackState::CapturePlaying: return "CapturePlaying";
-        case TAttackState::Freed: return "Freed";
-    }
-    return "?";
+void TAttackHost::ProvideCaptureDevices(int cameras, int microphones) {
+    TqTestRegisterVirtualDevices(cameras, microphones);
 }
 
-void EnterState(TAttackHost& h, TAttackState state) {
-    if (state == TAttackState::NoPlayer) return;
-    ASSERT_EQ(h.t.Init(h.owner, 0), -1);
-    switch (state) {
-        case TAttackState::FailedOpen:
-            ASSERT_EQ(h.Load(h.TempDir() + "/missing.mp4"), -1);
-            ASSERT_EQ(h.t.GetState(), TARQUEN_ST_OPENING);
-            break;
-        case TAttackState::Playing: PlayFile(h); break;
-        case TAttackState::Paused:
-            PlayFile(h);
-            ASSERT_EQ(h.t.MediaState(TARQUEN_REQ_PAUSE), -1);
-            ASSERT_EQ(h.t.GetState(), TARQUEN_ST_PAUSED);
-            break;
-        case TAttackState::Closed:
-            PlayFile(h);
-            ASSERT_EQ(h.t.MediaState(TARQUEN_REQ_CLOSE), -1);
-            ASSERT_EQ(h.t.GetState(), TARQUEN_ST_CLOSED);
-            break;
-        case TAttackState::CapturePlaying: PlayCamera(h); break;
-        case TAttackState::Freed: ASSERT_EQ(h.t.Free(), -1); break;
-        default: break;
-    }
+std::thread TAttackHost::AboutBoxCloser() {
+    if (!display) return std::thread();
+    return std::thread([this] {
+        if (Window box = tqtest::FindWindowByTitle(display, "About Tarquen", 10000))
+            tqtest::SendDeleteWindow(display, box);
+    });
 }
-
-bool IsStateCode(uint8_t state) { return state <= 4 || state == 6 || state == 7 || state == 8; }
 
 std::vector<std::string> LeakCheckedEnv() {
     const std::string suppressions = (std::filesystem::path(__FILE__).parent_path() / "lsan.supp").string();
     return {"ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0",
             "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"};
 }
-
-std::string AttackCaseName(const ::testing::TestParamInfo<TAttackCase>& info) { return info.param.Name; }
 
 TEST_P(AttackCase, HoldsInItsOwnProcess) {
     const TAttackCase& c = GetParam();
