@@ -1,14 +1,28 @@
 #include "HostCallLock.h"
 
+namespace {
+
+constexpr DWORD kLockWaitSliceMs = 1000;  // a wait looks again after it, signalled or not
+
+}  // namespace
+
 void THostCallLock::lock() {
-    FMutex.lock();
+    // Lowered before each attempt: a release after it raises the flag again, so no release is
+    // missed between the attempt and the wait.
+    for (;;) {
+        FReleased.Lower();
+        if (FMutex.try_lock()) break;
+        FReleased.Wait(kLockWaitSliceMs);
+    }
     FOwner.store(std::this_thread::get_id());
     ++FDepth;
 }
 
 void THostCallLock::unlock() {
-    if (--FDepth == 0) FOwner.store(std::thread::id());
+    const bool released = --FDepth == 0;
+    if (released) FOwner.store(std::thread::id());
     FMutex.unlock();
+    if (released) FReleased.Raise();
 }
 
 bool THostCallLock::HeldOnceByThisThread() const {

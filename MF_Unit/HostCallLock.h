@@ -5,12 +5,16 @@
 // for any thread (state, position, duration, channel count, rates) do not take it.
 #pragma once
 
+#include <SentMessageWait.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 class THostCallLock {
 public:
+    // A thread that waits for another thread's call answers the messages sent to it meanwhile:
+    // the other call may be writing a caption into a window of this thread, and waiting for it.
     void lock();
     void unlock();
     // The calling thread holds the lock, and only once (not from inside a callback of its own call).
@@ -18,6 +22,7 @@ public:
 
 private:
     std::recursive_mutex FMutex;
+    TAnsweringSignal FReleased;  // raised as the lock is let go of
     std::atomic<std::thread::id> FOwner{};
     int FDepth = 0;  // written by the owner only
 };

@@ -1,9 +1,9 @@
 // The life of the media session: reset, stop, close, create and shut down.
 //
 // Nothing the player lets go of is only released: a session released without Shutdown keeps its
-// work-queue items, threads and references. A session that closed while the host's thread waited
-// is shut down there; any other goes to the retirement (SessionRetirement.h), which closes it and
-// shuts it down off the host's thread.
+// work-queue items, threads and references. Whatever it lets go of goes to the retirement
+// (SessionRetirement.h), which closes it and shuts it down off the host's thread; a close waits
+// for that, a reset does not.
 #include "MfPlayerClass.h"
 
 #include "InternalFailure.h"
@@ -16,8 +16,8 @@
 namespace {
 
 constexpr DWORD kCloseWaitMs = 1000;
-// How long a release of the framework waits for what was retired before it: the close waits of
-// the sessions and their shutdowns.
+// How long a close or a release of the framework waits for what was retired before it: the close
+// waits of the sessions (1 s each) and their shutdowns (3 s at most each).
 constexpr DWORD kRetirementWaitMs = 5000;
 
 }  // namespace
@@ -64,23 +64,20 @@ HRESULT TMfPlayer::CloseSession() {
         // Signal, time-out or no event at all: the close goes on the same way; the closed
         // event's caption comes before the close's own. Inside a message that a callback's
         // caption sent, that caption may be the very one still to come.
-        if (!InsideSentMessage()) {
+        const bool waits = !InsideSentMessage();
+        if (waits) {
             WaitAnsweringSentMessages(FCloseEvent, kCloseWaitMs);
             WaitForCallbackCaptions(kCloseWaitMs);
         }
         // A call from the host's window procedure during the wait let go of this session already.
         if (Session().Get() != session.Get()) return S_OK;
-    }
-    if (CloseHandled(session.Get()) && !InsideSentMessage()) {
-        if (FSource) FSource->Shutdown();
-        session->Shutdown();
-        FSource.Reset();
-        ReleaseSession();
-    } else if (session) {
-        RetireSessionAndSource(TSessionRetirement::TFrom::Closing);
-    } else if (FSource) {
-        FSource->Shutdown();
-        FSource.Reset();
+        // Closed, or past its close wait: shut down at once; else it still may report its close.
+        RetireSessionAndSource(waits ? TSessionRetirement::TFrom::Closed : TSessionRetirement::TFrom::Closing);
+        // Shut down when this returns, but for a shutdown of the framework's that does not
+        // return, which is left behind after its bound.
+        if (waits) SessionRetirement().Drain(kRetirementWaitMs);
+    } else {
+        RetireSessionAndSource(TSessionRetirement::TFrom::Closed);  // a source of a failed open
     }
     session.Reset();
     SetStateAndCaption(stClosed);

@@ -6,6 +6,7 @@
 
 #include <mfapi.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -166,12 +167,28 @@ TSessionRetirement::TClock::time_point TSessionRetirement::EarliestDeadlineLocke
 
 // The source first, then the session; or the framework start.
 void TSessionRetirement::Shut(TEntry& entry) {
-    if (entry.Framework) {
-        MFShutdown();
-        return;
+    struct TShutdown {
+        bool Framework;
+        ComPtr<IMFMediaSession> Session;
+        ComPtr<IMFMediaSource> Source;
+        TAnsweringSignal Done;
+        void Run() {
+            if (Framework) MFShutdown();
+            if (Source) Source->Shutdown();
+            if (Session) Session->Shutdown();
+            Source.Reset();
+            Session.Reset();
+            Done.Raise();
+        }
+    };
+    auto shutdown = std::make_shared<TShutdown>();
+    shutdown->Framework = entry.Framework;
+    shutdown->Session = std::move(entry.Session);
+    shutdown->Source = std::move(entry.Source);
+    try {
+        std::thread([shutdown] { shutdown->Run(); }).detach();
+    } catch (...) {
+        shutdown->Run();  // no thread to spare: the shutdown is waited for here
     }
-    if (entry.Source) entry.Source->Shutdown();
-    if (entry.Session) entry.Session->Shutdown();
-    entry.Source.Reset();
-    entry.Session.Reset();
+    shutdown->Done.Wait(kRetiredShutdownWaitMs);
 }

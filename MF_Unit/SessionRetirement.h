@@ -7,8 +7,8 @@
 // frees from its own window procedure, inside such a caption, waits for a callback that waits for
 // it. So the player hands over what it lets go of, and the retirement's own thread asks each
 // session to close, waits for its MESessionClosed (at most kRetiredSessionWaitMs), shuts its
-// source and then the session down; and, in order after them, gives back the framework start of a
-// player that was freed.
+// source and then the session down (each shutdown waited for at most kRetiredShutdownWaitMs);
+// and, in order after them, gives back the framework start of a player that was freed.
 //
 // A retired session's events still reach the player's callback (its request is pending, with the
 // session as the request's state), which passes them on here: they no longer touch the player.
@@ -28,7 +28,7 @@
 class TSessionRetirement {
 public:
     // Where a retired session stands: open (a stopped one too: a close stops a session first),
-    // asked to close, or closed (its MESessionClosed was handled: it is only shut down).
+    // asked to close, or done with (closed, or given up on after its close wait): shut down next.
     enum class TFrom { Open, Closing, Closed };
 
     TSessionRetirement();
@@ -70,6 +70,8 @@ private:
     // none before the earliest deadline.
     TStep NextStepLocked(std::list<TEntry>::iterator& entry);
     TClock::time_point EarliestDeadlineLocked() const;
+    // Shuts the entry's source and session down, or gives its framework start back; on a thread of
+    // its own, waited for at most kRetiredShutdownWaitMs.
     static void Shut(TEntry& entry);
 
     std::mutex FLock;
@@ -83,3 +85,8 @@ TSessionRetirement& SessionRetirement();
 
 // How long a retired session has to report its close before it is shut down all the same.
 constexpr DWORD kRetiredSessionWaitMs = 1000;
+// How long the shutdown of a session and its source may take before the retirement goes on
+// without it: Wine's session, closed right after it started a video, now and then reports no
+// close and never returns from its Shutdown (WineGap.VideoCloseAfterStart). The call is left to
+// a thread of its own, which keeps what it shuts down.
+constexpr DWORD kRetiredShutdownWaitMs = 3000;

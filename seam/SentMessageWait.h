@@ -19,8 +19,9 @@ DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs);
 // Never on a platform whose captions are not messages.
 bool InsideSentMessage();
 
-// A flag that one thread raises and another waits for with WaitAnsweringSentMessages's manners.
-// Any thread; lives as long as its owner, waits included.
+// A flag that one thread raises and others wait for with WaitAnsweringSentMessages's manners; a
+// raise releases every thread waiting then, as an event of the kernel does. Any thread; lives as
+// long as its owner, waits included.
 class TAnsweringSignal {
 public:
     TAnsweringSignal();
@@ -39,6 +40,7 @@ private:
 #else
     std::mutex FLock;
     std::condition_variable FChanged;
-    bool FRaised = false;  // guarded by FLock
+    bool FRaised = false;         // guarded by FLock
+    unsigned long FRaises = 0;    // guarded by FLock
 #endif
 };

@@ -15,6 +15,7 @@ TAnsweringSignal::~TAnsweringSignal() = default;
 void TAnsweringSignal::Raise() {
     std::lock_guard<std::mutex> guard(FLock);
     FRaised = true;
+    ++FRaises;
     FChanged.notify_all();
 }
 
@@ -23,7 +24,11 @@ void TAnsweringSignal::Lower() {
     FRaised = false;
 }
 
+// As with an event of the kernel, a raise releases every thread waiting at that moment, also when
+// the flag is lowered again before they look.
 bool TAnsweringSignal::Wait(DWORD timeoutMs) {
     std::unique_lock<std::mutex> lock(FLock);
-    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return FRaised; });
+    const unsigned long raises = FRaises;
+    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return FRaised || FRaises != raises; });
 }

@@ -139,6 +139,7 @@ TEST_F(Engine, CloseSessionWithoutSessionMakesNoCallAndStillReleasesTheDisplay) 
     LoadAndPlay();
     Player().Reset();
     ASSERT_NE(Probe().VideoDisplay(), nullptr);
+    ASSERT_TRUE(DrainRetirement());
     ClearLog();
     EXPECT_HR(S_OK, Player().CloseSession());
     EXPECT_EQ(Probe().VideoDisplay(), nullptr);

@@ -78,7 +78,10 @@ void ExpectPlayingOnFrom(const Look& look, const Where& at, double from, double 
 }
 
 void ExpectPromptStart(const Look& look, int heldFrame, Clock::time_point asked, SinkSound& sink) {
-    ASSERT_GE(heldFrame, 0) << "no picture while held";
+    if (heldFrame == kHeldPictureUnseen)
+        heldFrame = -1;
+    else
+        ASSERT_GE(heldFrame, 0) << "no picture while held";
     Where seen;
     ASSERT_TRUE(LookUntil(look, &seen, milliseconds(5000), [&](const Where& w) { return w.frame > heldFrame; }))
         << "the picture stays at frame " << heldFrame << "; last look: " << seen;

@@ -86,7 +86,11 @@ Where WaitForLanding(const Look& look, const std::function<bool(const Where&)>& 
 // playback going on from there: the clock and the picture move on, at `rate` (unless 0).
 void ExpectPlayingOnFrom(const Look& look, const Where& at, double from, double rate);
 
-// Expects the picture to move past `heldFrame` and sound at `sink` within 0.3 s of `asked`.
+// The held frame of a look that sees no held picture (SequenceHost::LooksAtAHeldPicture).
+constexpr int kHeldPictureUnseen = -2;
+
+// Expects the picture to move past `heldFrame` (to show any, for kHeldPictureUnseen) and sound at
+// `sink` within 0.3 s of `asked`.
 void ExpectPromptStart(const Look& look, int heldFrame, std::chrono::steady_clock::time_point asked,
                        SinkSound& sink);
 

@@ -37,6 +37,12 @@ public:
     virtual std::string Captions() = 0;
     // The sound at the null sink; asked for only by a row whose start must be prompt.
     virtual SinkSound& Sink() = 0;
+    // Whether Look sees the picture a held (paused or stopped) video shows: a look that reads the
+    // frames the renderer presented sees none for a video held before its first frame.
+    virtual bool LooksAtAHeldPicture() { return true; }
+    // Why a close may take the player's whole close wait here (a gap of the platform, naming its
+    // proof), or empty when it may not.
+    virtual std::string WhyACloseTakesItsWait() { return std::string(); }
 };
 
 // Runs the row's steps, then expects what it leaves.

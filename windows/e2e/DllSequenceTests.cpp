@@ -41,6 +41,12 @@ const char kImagesAPausedFrameOnce[] =
     "cannot be read again";
 const char kRateStaysOne[] =
     "WineGap.RateRangeWithAudio: Wine's media session answers 1.0 as the fastest rate when there is audio";
+const char kCloseUnanswered[] =
+    "WineGap.VideoCloseDuringASeek: Wine's media session answers no close within 1 s while a video's seek (or, "
+    "now and then, its start) is under way";
+const char kStartsNotAtTheEnd[] =
+    "WineGap.VideoStartAtTheEnd: Wine's media session, asked to start a video at its duration, plays nothing "
+    "and never ends";
 
 const std::map<std::string, std::vector<const char*>> kWineGaps = {
     {"LoadThenSeekAtOnce", {kSeeksNoVideo}},
@@ -52,6 +58,8 @@ const std::map<std::string, std::vector<const char*>> kWineGaps = {
     {"SeekDuringASeek", {kSeeksNoVideo}},
     {"PauseAtOnceAfterStartThenPlay", {kResumesNoPausedVideo}},
     {"PauseBeforeTheFirstFrameThenPlayLater", {kImagesAPausedFrameOnce, kResumesNoPausedVideo}},
+    {"CloseWhileSeeking", {kCloseUnanswered}},
+    {"SeekPastTheEndFromStopped", {kStartsNotAtTheEnd}},
 };
 
 // Why a row is skipped under Wine; empty when it runs.
@@ -104,6 +112,13 @@ protected:
     }
     std::string Captions() override { return ::testing::PrintToString(host_->Captions()); }
     tqtest::SinkSound& Sink() override { return *sink_; }
+    // The look reads snapshots, which the renderer gives of the frames it presented only.
+    bool LooksAtAHeldPicture() override { return false; }
+    std::string WhyACloseTakesItsWait() override {
+        const char* gaps = std::getenv("TQ_WINE_GAPS");
+        return UnderWine() && !(gaps && std::strcmp(gaps, "run") == 0) ? std::string("under Wine: ") + kCloseUnanswered
+                                                                      : std::string();
+    }
 
     std::unique_ptr<THost> host_;
     std::unique_ptr<TSinkLevelWatch> sink_;
