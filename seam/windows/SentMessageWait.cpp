@@ -7,7 +7,9 @@ DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs) {
     for (;;) {
         const ULONGLONG now = GetTickCount64();
         const DWORD remaining = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, remaining, QS_SENDMESSAGE);
+        // MWMO_INPUTAVAILABLE: a message sent before the wait, which the host's own look at its
+        // queue (GetQueueStatus, PeekMessage) made old, wakes it too.
+        const DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, remaining, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
         if (result != WAIT_OBJECT_0 + 1) return result;
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

@@ -246,13 +246,13 @@ DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) {
 #ifdef _WIN32
 // On Windows the player's close wait also answers sent messages; on one handle it is the same
 // wait as WaitForSingleObject's.
-DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD ms, DWORD wakeMask) {
+DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags) {
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(wakeMask, static_cast<DWORD>(QS_SENDMESSAGE));
     if (count == 1 && handles[0] && !Scripted(handles[0]))
-        return Next<DWORD(WINAPI*)(DWORD, const HANDLE*, BOOL, DWORD, DWORD)>("MsgWaitForMultipleObjects",
-                                                                             L"user32.dll")(count, handles, all, ms,
-                                                                                            wakeMask);
+        return Next<DWORD(WINAPI*)(DWORD, const HANDLE*, DWORD, DWORD, DWORD)>("MsgWaitForMultipleObjectsEx",
+                                                                             L"user32.dll")(count, handles, ms, wakeMask,
+                                                                                            flags);
     return count == 1 ? WaitForSingleObject(handles[0], ms) : WAIT_FAILED;
 }
 #endif

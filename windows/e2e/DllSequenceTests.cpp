@@ -44,6 +44,9 @@ const char kRateStaysOne[] =
 const char kCloseUnanswered[] =
     "WineGap.VideoCloseDuringASeek: Wine's media session answers no close within 1 s while a video's seek (or, "
     "now and then, its start) is under way";
+const char kStartWhileOpeningLost[] =
+    "WineGap.VideoStartWhileOpening: Wine's media session loses a start at a position asked before a video's "
+    "topology is set";
 const char kStartsNotAtTheEnd[] =
     "WineGap.VideoStartAtTheEnd: Wine's media session, asked to start a video at its duration, plays nothing "
     "and never ends";
@@ -60,6 +63,7 @@ const std::map<std::string, std::vector<const char*>> kWineGaps = {
     {"PauseBeforeTheFirstFrameThenPlayLater", {kImagesAPausedFrameOnce, kResumesNoPausedVideo}},
     {"CloseWhileSeeking", {kCloseUnanswered}},
     {"SeekPastTheEndFromStopped", {kStartsNotAtTheEnd}},
+    {"SeekWhileOpening", {kStartWhileOpeningLost}},
 };
 
 // Why a row is skipped under Wine; empty when it runs.

@@ -66,6 +66,8 @@ public:
     // topology is set (as a player does), until the session has started and the position is past
     // `pastTicks`; the set-up verdict of the failed step, or 0.
     int OpenAndPlay(const std::wstring& path, HWND video, LONGLONG pastTicks);
+    // The session, the source and the topology set, and nothing more: its set-up verdict, or 0.
+    int Open(const std::wstring& path, HWND video);
     IMFMediaSession* Session() const { return session_.Get(); }
     IMFPresentationDescriptor* Descriptor() const { return descriptor_.Get(); }
 
@@ -91,7 +93,6 @@ public:
     }
 
 private:
-    int Open(const std::wstring& path, HWND video);
     void HandleQueuedEvents();
 
     ComPtr<IMFMediaSession> session_;
