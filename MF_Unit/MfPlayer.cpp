@@ -2,7 +2,7 @@
 // counted copies of the guarded fields.
 #include "MfPlayerClass.h"
 
-#include "InternalFailure.h"
+#include <InternalFailure.h>
 
 #include <CallbackCaption.h>
 #include <mfapi.h>

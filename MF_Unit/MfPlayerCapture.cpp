@@ -3,10 +3,10 @@
 //
 // The device number of a capture open: the record has a single activation slot, number 0. Any
 // other number is refused like a failed open (the player reset, an internal failure raised).
-#include "InternalFailure.h"
+#include <InternalFailure.h>
 #include "MfPlayerClass.h"
 
-#include "api/Ole32Procs.h"
+#include <Ole32Procs.h>
 
 #include <mfapi.h>
 
@@ -105,7 +105,7 @@ HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback ca
 
 HRESULT TMfPlayer::OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber) {
     // The session's topology-set event holds its Play back until this open has written its state.
-    TOpenScope scope{this, BeginOpen()};
+    TOpenScope scope{this, FOpenGate.Begin()};
     FVideoWindow = videoWindow;
     Reset();
     if (deviceNumber != 0) throw EInternalFailure("no capture device of that number");

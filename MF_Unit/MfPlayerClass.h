@@ -11,13 +11,17 @@
 // counted copy under the lock and uses it outside, a writer swaps the new reference in under the
 // lock and lets the old one go outside it.
 // FRefCount changes only by interlocked operations. An open in progress holds back the Play of
-// the topology-set event until it has written stOpening (FOpenGate). Lock order: FServiceLock and
-// FOpenGate are leaves, never held together; no platform call is made while either is held
-// (taking a counted copy adds a reference, nothing more).
+// the topology-set event until it has written stOpening (FOpenGate). FServiceLock and the open
+// gate's lock are leaves below the host-call lock (the order: api/ExportFrame.h), never held
+// together; no platform call is made while either is held (taking a counted copy adds a
+// reference, nothing more).
 #pragma once
 
 #include "../mediainfo/MfMethods.h"
+#include "OpenGate.h"
 #include "SessionRetirement.h"
+
+#include <PlayerCodes.h>
 
 #include <ComPtr.h>
 #include <evr.h>
@@ -27,23 +31,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-enum TPlayerState : uint8_t {
-    stEmpty = 0,
-    stStopped = 1,
-    stPlaying = 2,
-    stPaused = 3,
-    stOpening = 4,
-    stReady = 6,
-    stClosed = 7,
-    stNoPlayer = 8,
-};
-
-enum TPlayMode : uint8_t {
-    pmNone = 0,
-    pmFile = 1,
-    pmCaptureDevice = 2,
-};
 
 using TFloatArray = std::vector<float>;
 
@@ -63,41 +50,89 @@ struct TMfPlayerProbe;
 
 class TMfPlayer final : public IMFAsyncCallback {
 public:
-    // Construction (CreatePlayer): starts the framework (an internal failure when it cannot),
-    // resets, makes the close event. The first reference belongs to the caller.
-    explicit TMfPlayer(HWND ownerWindow);
+    // --- What the exports and the framework call ---
 
-    // IUnknown / IMFAsyncCallback
+    // Construction (CreatePlayer): starts the framework (an internal failure when it cannot),
+    // resets, makes the close event. The first reference belongs to the caller. MfPlayer.cpp.
+    explicit TMfPlayer(HWND ownerWindow);
+    // Closes and shuts the session down, lets go of the services and gives the framework start
+    // back; the library then releases its reference. MfPlayer.cpp.
+    void Teardown();
+    // Gives back the framework start of the construction, once (a host that started the framework
+    // itself keeps its own start), and waits for the retired sessions unless the calling thread
+    // answers a message of one of the framework's threads. MfPlayerSession.cpp.
+    void ReleaseFrameworkStart();
+
+    // IUnknown / IMFAsyncCallback: MfPlayer.cpp, Invoke in MfPlayerEvents.cpp (the work-queue
+    // thread).
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetParameters(DWORD* flags, DWORD* queue) override;
     HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override;
 
-    // Life of the session
+    // Opening: MfPlayerOpen.cpp.
+    BOOL MediaLoad(HWND videoWindow, LPCWSTR fileName);
+    void SetPlayMode(uint8_t mode) { FPlayMode = mode; }
+    // Transport: MfPlayerTransport.cpp.
+    BOOL SetMediaState(uint8_t request);
+    BOOL SetPosition(UINT64 position);
+    // Rate: MfPlayerRate.cpp. Channel volume: MfPlayerVolume.cpp.
+    void ChangeRate(float rate);
+    void SetVolumeChannels(INT32 percent);
+    // Video display: MfPlayerDisplay.cpp.
+    HRESULT ResizeVideo();
+    HRESULT SetVideoAspectRatioMode(DWORD mode);
+    HRESULT Repaint();
+    LONG SetWindowSizePreset(HWND window, INT32 preset);
+    // Snapshot: MfPlayerSnapshot.cpp. Capture devices: MfPlayerCapture.cpp. Report:
+    // MfPlayerMediaInfo.cpp.
+    void SaveCurrentFrame(BSTR fileName);
+    HRESULT EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback callback);
+    void GetMediaInfo(BSTR* slots);
+
+    // The single values, which any thread reads at any time.
+    TPlayerState GetState() const { return FState.load(); }
+    MFTIME GetPosition();  // MfPlayerTransport.cpp
+    void GetTimeText(INT32 selector, BYTE* buffer);  // MfPlayerTransport.cpp
+    UINT64 Duration() const { return FDuration; }
+    UINT32 ChannelCount() const { return FChannelCount.load(); }
+    float FastestRate() const { return FFastestRate.load(); }
+    float SlowestRate() const { return FSlowestRate.load(); }
+
+private:
+    friend struct TMfPlayerProbe;  // the engine suite reaches the steps and the fields through it
+
+    ~TMfPlayer();
+
+    // --- The steps of the chains ---
+
+    // Life of the session: MfPlayerSession.cpp; CreateCloseEvent in MfPlayer.cpp.
     DWORD CreateCloseEvent();
     void Reset();
     BOOL Stop();
     HRESULT CloseSession();
     HRESULT CreateSession();
     HRESULT Shutdown();
-    void Teardown();
-    // Gives back the framework start of the construction, once (a host that started the framework
-    // itself keeps its own start), and waits for the retired sessions unless the calling thread
-    // answers a message of one of the framework's threads.
-    void ReleaseFrameworkStart();
-    TPlayerState GetState() const { return FState.load(); }
-    void SetState(TPlayerState state) { FState.store(state); }
-    void SetPlayMode(uint8_t mode) { FPlayMode = mode; }
+    // Lets go of the session and of the rate services taken from it, in one step; the session it
+    // let go of.
+    ComPtr<IMFMediaSession> ReleaseSession();
+    // Hands the session and the source over to be closed and shut down (SessionRetirement.h),
+    // the session before the player lets go of it, so that its events go there from then on.
+    // from: where the session stands, unless its close was handled already.
+    void RetireSessionAndSource(TSessionRetirement::TFrom from);
+    // The session's MESessionClosed was handled, its caption written: no callback of it is left.
+    bool CloseHandled(IMFMediaSession* session) const { return session && FClosedSession.load() == session; }
 
-    // Session events
+    // Session events, on the work-queue thread: MfPlayerEvents.cpp.
+    void HandleEvent(MediaEventType type, IMFMediaEvent* event);
+    HRESULT HandleClosedEvent(IMFMediaSession* session, IMFMediaEvent* event);
     HRESULT OnSessionStarted(IMFMediaEvent* event);
     HRESULT OnSessionClosed(IMFMediaEvent* event);
     HRESULT OnTopologyStatus(IMFMediaEvent* event);
     HRESULT OnTopologyReady();
 
-    // Opening
-    BOOL MediaLoad(HWND videoWindow, LPCWSTR fileName);
+    // Opening: MfPlayerOpen.cpp; the topology: MfPlayerTopology.cpp.
     HRESULT OpenFile(HWND videoWindow, LPCWSTR fileName);
     HRESULT CreateMediaSource(LPCWSTR url);
     HRESULT CreatePlaybackTopology(IMFMediaSource* source, IMFPresentationDescriptor* descriptor, HWND videoWindow,
@@ -109,87 +144,23 @@ public:
     HRESULT AddOutputNode(IMFTopology* topology, IMFActivate* activate, DWORD streamId,
                           ComPtr<IMFTopologyNode>& node);
     HRESULT CreateRendererActivate(IMFStreamDescriptor* stream, HWND videoWindow, ComPtr<IMFActivate>& activate);
-
-    // Transport
-    BOOL Play();
-    BOOL Pause();
-    BOOL SetMediaState(uint8_t request);
-    HRESULT StartAt(UINT64 position);
-    BOOL SetPosition(UINT64 position);
-    MFTIME GetPosition();
-    void GetTimeText(INT32 selector, BYTE* buffer);
-
-    // Rate
-    HRESULT QueryRateSupport();
-    void ChangeRate(float rate);
-    HRESULT CommitRate(BOOL thin, float rate);
-
-    // Channel volume
-    void RefreshChannelVolumes();
-    void SetVolumeChannels(INT32 percent);
-    void ApplyChannelVolumes(TFloatArray& levels);
-
-    // Video display
-    HRESULT ResizeVideo();
-    HRESULT SetVideoAspectRatioMode(DWORD mode);
-    HRESULT Repaint();
-    LONG SetWindowSizePreset(HWND window, INT32 preset);
-    void SizeWindowToRatio(HWND window, INT32 numerator, INT32 denominator);
-
-    // Snapshot, capture devices, report
-    void SaveCurrentFrame(BSTR fileName);
-    HRESULT EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback callback);
-    HRESULT OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber);
-    HRESULT CreateCaptureSource(LPCWSTR symbolicLink, ComPtr<IMFMediaSource>& source);
-    void GetMediaInfo(BSTR* slots);
-
-    // Read by the exports
-    UINT64 Duration() const { return FDuration; }
-    UINT32 ChannelCount() const { return FChannelCount.load(); }
-    float FastestRate() const { return FFastestRate.load(); }
-    float SlowestRate() const { return FSlowestRate.load(); }
-
-private:
-    friend struct TMfPlayerProbe;  // tests read the fields through it
-
-    ~TMfPlayer();
-    // Marks the callback's thread while it runs: a caption written there must not wait for the
-    // host's thread (CallbackCaption.h).
-    class TCallbackScope {
-    public:
-        TCallbackScope() { FActive = true; }
-        ~TCallbackScope() { FActive = false; }
-        static bool Active() { return FActive; }
-
-    private:
-        static thread_local bool FActive;
-    };
-    void SetStateAndCaption(TPlayerState state);
-    // Lets go of the session and of the rate services taken from it, in one step; the session it
-    // let go of.
-    ComPtr<IMFMediaSession> ReleaseSession();
-    // Hands the session and the source over to be closed and shut down (SessionRetirement.h),
-    // the session before the player lets go of it, so that its events go there from then on.
-    // from: where the session stands, unless its close was handled already.
-    void RetireSessionAndSource(TSessionRetirement::TFrom from);
-    // The session's MESessionClosed was handled, its caption written: no callback of it is left.
-    bool CloseHandled(IMFMediaSession* session) const { return session && FClosedSession.load() == session; }
-    void HandleEvent(MediaEventType type, IMFMediaEvent* event);
-    HRESULT HandleClosedEvent(IMFMediaSession* session, IMFMediaEvent* event);
-
-    // The open in progress: Play from the topology-set event waits for its end. Each open has a
-    // ticket; only the latest open's end lets a held-back Play run.
-    UINT64 BeginOpen();
+    // The end of an open: a Play the topology-set event held back runs (OpenGate.h).
     void EndOpen(UINT64 ticket) noexcept;
-    // Ends the open begun before it on every way out, an internal failure included, so that a
-    // held-back Play runs.
+    // Ends the open begun before it on every way out, an internal failure included.
     struct TOpenScope {
         TMfPlayer* Player;
         UINT64 Ticket;
         ~TOpenScope() { Player->EndOpen(Ticket); }
     };
-    bool DeferPlayWhileOpening();
 
+    // Capture devices: MfPlayerCapture.cpp.
+    HRESULT OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber);
+    HRESULT CreateCaptureSource(LPCWSTR symbolicLink, ComPtr<IMFMediaSource>& source);
+
+    // Transport: MfPlayerTransport.cpp.
+    BOOL Play();
+    BOOL Pause();
+    HRESULT StartAt(UINT64 position);
     // A medium can end while a host's transport request is under way (a seek to the end ends at
     // once): the work-queue thread reports the close (stEmpty, "EMPTY...") and the request then
     // writes its own state over it, leaving a closed session that says it plays. Taken before the
@@ -202,7 +173,29 @@ private:
     TEndWatch WatchForEnd() const;
     void KeepEnd(const TEndWatch& watch, TPlayerState written);
 
-    // Counted copies of the guarded service fields, and their replacement.
+    // Rate: MfPlayerRate.cpp. Channel volume: MfPlayerVolume.cpp. Display: MfPlayerDisplay.cpp.
+    HRESULT QueryRateSupport();
+    HRESULT CommitRate(BOOL thin, float rate);
+    void RefreshChannelVolumes();
+    void ApplyChannelVolumes(TFloatArray& levels);
+    void SizeWindowToRatio(HWND window, INT32 numerator, INT32 denominator);
+
+    // The state and its caption: MfPlayer.cpp. A caption written on the callback's thread must
+    // not wait for the host's thread (CallbackCaption.h): the scope marks that thread while
+    // Invoke runs.
+    void SetState(TPlayerState state) { FState.store(state); }
+    void SetStateAndCaption(TPlayerState state);
+    class TCallbackScope {
+    public:
+        TCallbackScope() { FActive = true; }
+        ~TCallbackScope() { FActive = false; }
+        static bool Active() { return FActive; }
+
+    private:
+        static thread_local bool FActive;
+    };
+
+    // Counted copies of the guarded service fields, and their replacement: MfPlayer.cpp.
     ComPtr<IMFVideoDisplayControl> VideoDisplay() const;
     ComPtr<IMFAudioStreamVolume> AudioVolume() const;
     ComPtr<IMFRateSupport> RateSupport() const;
@@ -213,27 +206,35 @@ private:
     ComPtr<T> Exchange(ComPtr<T>& field, ComPtr<T> value);
     TFloatArray ChannelVolumes() const;
 
-    // Written on the host's thread, or before the session delivers events for them; the atomic
-    // ones are read by other threads too.
-    std::atomic<BOOL> FMediaLoaded{FALSE};
+    // --- Fields ---
+
+    // Immutable after construction.
+    const HWND FOwnerWindow;
+
+    // Host thread only (the host-call lock serialises the host's threads).
     std::string FFileName;
+    float FCurrentRate = 0.0f;
+    float FRequestedRate = 0.0f;
+    TCaptureDevices FCaptureDevices;
+    uint8_t FPlayMode = pmFile;
+    ComPtr<IMFMediaSource> FSource;
+    TStreamContentsArray FStreams;
+
+    // Any thread, each written whole: by the host's thread, or by the callback before or while
+    // the session delivers events for it.
+    std::atomic<TPlayerState> FState{stEmpty};
+    std::atomic<BOOL> FMediaLoaded{FALSE};
     std::atomic<UINT32> FSessionCaps{0};
+    std::atomic<UINT64> FDuration{0};
+    std::atomic<HWND> FVideoWindow{nullptr};
+    std::atomic<HANDLE> FCloseEvent{nullptr};
+    std::atomic<float> FSlowestRate{0.0f};
+    std::atomic<float> FFastestRate{0.0f};
+    std::atomic<UINT32> FChannelCount{0};
     std::atomic<UINT32> FSessionCloses{0};  // MESessionClosed events handled, counted before their stEmpty
     std::atomic<IMFMediaSession*> FClosedSession{nullptr};  // whose MESessionClosed was handled last; compared only
     std::atomic<bool> FFrameworkStarted{false};  // the construction's start is not given back yet
-    std::atomic<UINT64> FDuration{0};
-    std::atomic<HWND> FVideoWindow{nullptr};
-    const HWND FOwnerWindow;
-    std::atomic<HANDLE> FCloseEvent{nullptr};
-    float FCurrentRate = 0.0f;
-    float FRequestedRate = 0.0f;
-    std::atomic<float> FSlowestRate{0.0f};
-    std::atomic<float> FFastestRate{0.0f};
-    TCaptureDevices FCaptureDevices;
-    uint8_t FPlayMode = pmFile;
-    std::atomic<UINT32> FChannelCount{0};
-    std::atomic<TPlayerState> FState{stEmpty};
-    LONG FRefCount = 1;
+    LONG FRefCount = 1;                           // interlocked operations only
 
     // Guarded by FServiceLock: the session (read by Invoke on the work-queue thread), the
     // services, the clock (read by GetPosition on any thread), the channel levels.
@@ -246,15 +247,8 @@ private:
     ComPtr<IMFAudioStreamVolume> FAudioVolume;
     TFloatArray FChannelVolumes;
 
-    // Guarded by FOpenGate.
-    std::mutex FOpenGate;
-    UINT64 FOpenTicket = 0;  // the latest open's
-    bool FOpening = false;
-    bool FPlayPending = false;
-
-    // Host thread only.
-    ComPtr<IMFMediaSource> FSource;
-    TStreamContentsArray FStreams;
+    // An open under way and the Play it holds back; guarded by a lock of its own (OpenGate.h).
+    TOpenGate FOpenGate;
 };
 
 // Stores value in a guarded field and hands back the reference it replaced, which the caller

@@ -1,7 +1,7 @@
 // The session callback: each event is taken, the next one asked for, and the event handled.
 #include "MfPlayerClass.h"
 
-#include "InternalFailure.h"
+#include <InternalFailure.h>
 #include "SessionRetirement.h"
 #include "SessionService.h"
 
@@ -62,7 +62,7 @@ HRESULT TMfPlayer::HandleClosedEvent(IMFMediaSession* session, IMFMediaEvent* ev
 void TMfPlayer::HandleEvent(MediaEventType type, IMFMediaEvent* event) {
     switch (type) {
         case MESessionTopologySet:
-            if (!DeferPlayWhileOpening()) Play();
+            if (!FOpenGate.HoldPlay()) Play();
             break;
         case MESessionStarted:
             OnSessionStarted(event);

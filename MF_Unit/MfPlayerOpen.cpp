@@ -35,7 +35,7 @@ BOOL TMfPlayer::MediaLoad(HWND videoWindow, LPCWSTR fileName) {
 }
 
 HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
-    TOpenScope scope{this, BeginOpen()};
+    TOpenScope scope{this, FOpenGate.Begin()};
     Reset();
     FVideoWindow = videoWindow;
     FFileName = WideToAnsi(fileName ? TqWideString(fileName) : TqWideString());
@@ -104,33 +104,10 @@ HRESULT TMfPlayer::CreateMediaSource(LPCWSTR url) {
     return hr;
 }
 
-// An open in progress holds back the Play of the session's topology-set event until the open has
-// written stOpening, so a fast session is never reported as opening once it plays.
-UINT64 TMfPlayer::BeginOpen() {
-    std::lock_guard<std::mutex> guard(FOpenGate);
-    FOpening = true;
-    FPlayPending = false;
-    return ++FOpenTicket;
-}
-
 void TMfPlayer::EndOpen(UINT64 ticket) noexcept {
-    bool play = false;
-    {
-        std::lock_guard<std::mutex> guard(FOpenGate);
-        if (ticket != FOpenTicket) return;  // an overtaken open: the newer one is still under way
-        FOpening = false;
-        play = std::exchange(FPlayPending, false);
-    }
     try {
-        if (play) Play();
+        if (FOpenGate.End(ticket)) Play();
     } catch (...) {
         // Play raises nothing of its own; nothing may leave the end of an open.
     }
-}
-
-bool TMfPlayer::DeferPlayWhileOpening() {
-    std::lock_guard<std::mutex> guard(FOpenGate);
-    if (!FOpening) return false;
-    FPlayPending = true;
-    return true;
 }

@@ -2,7 +2,7 @@
 // control service.
 #include "MfPlayerClass.h"
 
-#include "InternalFailure.h"
+#include <InternalFailure.h>
 #include "SessionService.h"
 
 #include <mferror.h>

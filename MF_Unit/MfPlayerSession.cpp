@@ -6,7 +6,7 @@
 // for that, a reset does not.
 #include "MfPlayerClass.h"
 
-#include "InternalFailure.h"
+#include <InternalFailure.h>
 
 #include <CallbackCaption.h>
 #include <SentMessageWait.h>

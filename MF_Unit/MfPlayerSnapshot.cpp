@@ -1,10 +1,10 @@
 // TMfPlayer::SaveCurrentFrame: the renderer's current image written as a 32-bit BMP file.
 // Host thread only.
-#include "InternalFailure.h"
+#include <InternalFailure.h>
 #include "MfPlayerClass.h"
 
-#include "mediainfo/FrameSnapshot.h"
-#include "mediainfo/TaskMemory.h"
+#include "FrameSnapshot.h"
+#include <TaskMemory.h>
 #include "text/TextConvert.h"
 
 #include <algorithm>

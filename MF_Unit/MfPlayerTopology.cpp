@@ -1,8 +1,8 @@
 // The playback topology: one source node and one renderer node per selected stream.
 #include "MfPlayerClass.h"
 
-#include "../api/Ole32Procs.h"
-#include "InternalFailure.h"
+#include <Ole32Procs.h>
+#include <InternalFailure.h>
 
 #include <mfapi.h>
 

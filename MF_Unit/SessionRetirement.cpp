@@ -1,6 +1,6 @@
 #include "SessionRetirement.h"
 
-#include "../api/Ole32Procs.h"
+#include <Ole32Procs.h>
 
 #include <SentMessageWait.h>
 

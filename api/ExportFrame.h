@@ -1,5 +1,16 @@
 // The frame every export shares: the library's single player, and the one place where failures
 // of the player stop. Nothing unwinds past these into the host.
+//
+// Locking hierarchy of the system, outermost first; a lock is only taken below those above it:
+//   1. The host-call lock (MF_Unit/HostCallLock.h): every export but the readers of single values,
+//      for the whole call; recursive (a host callback may call again); let go of while an open
+//      resolves its source; waited for answering sent messages.
+//   2. Leaves, each held for a few statements with no call out and never two at once: the player
+//      pointer's lock (Exports.cpp), the player's FServiceLock (MfPlayerClass.h), its open gate
+//      (OpenGate.h), the retirement's queue (SessionRetirement.h), the callback captions' queue
+//      (seam/windows/CallbackCaption.cpp), a resolution's outcome (SourceResolution.cpp).
+// The framework's threads take no lock of the host's calls: the player's callback takes leaves
+// only, so no callback waits for a host's call.
 #pragma once
 
 #include "../MF_Unit/HostCallLock.h"

@@ -6,6 +6,8 @@
 #include "AboutBox.h"
 #include "LibraryMain.h"
 
+#include <LibraryModule.h>
+
 TMfPlayer* MfPlayer = nullptr;
 HWND OwnerWindow = nullptr;
 

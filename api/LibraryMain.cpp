@@ -1,10 +1,11 @@
 #include "LibraryMain.h"
 
 #include "ExportFrame.h"
-#include "Ole32Procs.h"
+#include "Ole32Lookup.h"
 #include "mediainfo/DecimalSeparator.h"
 #include "mediainfo/MessageTexts.h"
 
+#include <LibraryModule.h>
 #include <LoaderEntry.h>
 
 bool IsWinNT = false;

@@ -3,7 +3,7 @@
 // and the audio format of the media information. Crashes, leaks of our code and sanitizer
 // reports are findings; a file that does not resolve is simply an input the platform rejects.
 #include "mediainfo/MfMethods.h"
-#include "api/Ole32Procs.h"
+#include "api/Ole32Lookup.h"
 
 #include <ComPtr.h>
 #include <mfapi.h>

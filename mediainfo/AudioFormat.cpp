@@ -2,8 +2,8 @@
 // type that any stream of the source offers.
 #include "MfMethods.h"
 
-#include "../MF_Unit/InternalFailure.h"
-#include "api/Ole32Procs.h"
+#include <InternalFailure.h>
+#include <Ole32Procs.h>
 
 #include <MfIdentifiers.h>
 #include <mferror.h>

@@ -2,7 +2,9 @@
 // the value forms its lines use. Host thread only.
 #pragma once
 
-#include "../MF_Unit/MfPlayerClass.h"
+#include "MfMethods.h"
+
+#include <PlayerCodes.h>
 
 #include <string>
 

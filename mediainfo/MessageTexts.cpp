@@ -1,14 +1,9 @@
 #include "MessageTexts.h"
 
-#include "api/LibraryMain.h"
+#include <LibraryModule.h>
+#include <LoaderEntry.h>
 
-// Constructed ahead of the default-priority initialisers: the loader glue runs the load sequence,
-// which fills the labels, from one of those, and the order among them follows the link order.
-#if defined(__GNUC__)
-#define TQ_BEFORE_LOADER_GLUE __attribute__((init_priority(1000)))
-#else
-#define TQ_BEFORE_LOADER_GLUE
-#endif
+// Constructed before the load sequence fills it (LoaderEntry.h).
 TMessageText2 MessageText TQ_BEFORE_LOADER_GLUE;
 
 namespace {

@@ -2,7 +2,7 @@
 // from the stream descriptor, its media types and, for audio, the source's audio format.
 #include "MfMethods.h"
 
-#include "TaskMemory.h"
+#include <TaskMemory.h>
 
 #include <MfIdentifiers.h>
 #include <mferror.h>

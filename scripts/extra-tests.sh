@@ -21,7 +21,7 @@ fuzz_target() {
   local sources=()
   for s in "$@"; do sources+=("$here/$s"); done
   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I "$here" -I "$here/seam" -I "$here/platform/include" "$here/fuzz/$name.cpp" "${sources[@]}" -o "$work/$name"
+    -I "$here" -I "$here/seam" -I "$here/common" -I "$here/platform/include" "$here/fuzz/$name.cpp" "${sources[@]}" -o "$work/$name"
   mkdir -p "$corpus"
   seed_$name "$corpus"
   echo "--- running $name for ${seconds} s (corpus $corpus)"

@@ -5,7 +5,7 @@
 // The glue is a static object rather than constructor/destructor functions so that the unload
 // runs in C++ destruction order, both at dlclose and at process exit: before the destructors of
 // everything constructed ahead of it (the labels, the platform library's state), never after.
-#include "api/LibraryMain.h"
+#include <LoaderEntry.h>
 
 #include <tq_loader.h>
 

@@ -1,5 +1,5 @@
 // Linux: the shared object is marked never to be unloaded.
-#include "api/LibraryMain.h"
+#include <LoaderEntry.h>
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 // Windows: the DLL is pinned, which keeps it mapped until the process ends whatever FreeLibrary
 // calls follow.
-#include "api/LibraryMain.h"
+#include <LoaderEntry.h>
 
 void KeepLibraryLoaded() {
     HMODULE self = nullptr;

@@ -30,9 +30,9 @@ TEST_F(Engine, HostCallsWhileTheEventThreadReplacesTheServices) {
         EXPECT_EQ(Tarquen_SetVideoWindowResize(), -1);
         EXPECT_EQ(Tarquen_SetVideoAspectRatioMode(1), -1);
         EXPECT_EQ(Tarquen_RepaintVideo(), -1);
-        Player().SetState(stPaused);  // rate changes without the first-change pause
+        Probe().SetState(stPaused);  // rate changes without the first-change pause
         EXPECT_EQ(Tarquen_SetRate(1.0f + static_cast<float>(calls % 3)), -1);
-        Player().SetState(stPlaying);
+        Probe().SetState(stPlaying);
         UINT32 channels = Tarquen_GetSoundChannels();
         EXPECT_TRUE(channels == 0 || channels == 2 || channels == 6) << channels;
         ++calls;

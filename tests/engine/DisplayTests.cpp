@@ -36,7 +36,7 @@ TEST_F(Engine, PresetsOutsidePlayingOrTheTableDoNothing) {
     LoadAndPlay();
     for (int32_t preset : {99, 104, 0, -1}) EXPECT_EQ(Tarquen_SetVideoWindow(WindowNumbered(1), preset), -1);
     for (TPlayerState state : {stPaused, stStopped, stOpening, stEmpty}) {
-        Player().SetState(state);
+        Probe().SetState(state);
         EXPECT_EQ(Tarquen_SetVideoWindow(WindowNumbered(1), 102), -1);
     }
     EXPECT_TRUE(Script::Get().WindowMoves.empty());

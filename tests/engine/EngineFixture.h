@@ -5,11 +5,12 @@
 
 #include "Fakes.h"
 
-#include "MF_Unit/InternalFailure.h"
+#include <InternalFailure.h>
 #include "MF_Unit/MfPlayerClass.h"
+#include "MfPlayerProbe.h"
 #include "MF_Unit/SessionRetirement.h"
 #include "api/ExportFrame.h"
-#include "api/Ole32Procs.h"
+#include <Ole32Procs.h>
 #include "include/tarquen.h"
 
 #include <HrAssert.h>
@@ -19,34 +20,6 @@
 #include <chrono>
 #include <functional>
 #include <thread>
-
-// Reads the player's fields for the tests.
-struct TMfPlayerProbe {
-    explicit TMfPlayerProbe(TMfPlayer* p) : p(p) {}
-    TMfPlayer* p;
-    LONG RefCount() const { return p->FRefCount; }
-    BOOL MediaLoaded() const { return p->FMediaLoaded; }
-    const std::string& FileName() const { return p->FFileName; }
-    UINT32 SessionCaps() const { return p->FSessionCaps; }
-    HWND VideoWindow() const { return p->FVideoWindow; }
-    HANDLE CloseEvent() const { return p->FCloseEvent; }
-    float CurrentRate() const { return p->FCurrentRate; }
-    float RequestedRate() const { return p->FRequestedRate; }
-    uint8_t PlayMode() const { return p->FPlayMode; }
-    TFloatArray ChannelVolumes() const { return p->ChannelVolumes(); }
-    IMFMediaSession* Session() const { return p->FSession.Get(); }
-    IMFMediaSource* Source() const { return p->FSource.Get(); }
-    IMFPresentationClock* Clock() const { return p->FClock.Get(); }
-    IMFVideoDisplayControl* VideoDisplay() const { return p->FVideoDisplay.Get(); }
-    IMFAudioStreamVolume* AudioVolume() const { return p->FAudioVolume.Get(); }
-    IMFRateSupport* RateSupport() const { return p->FRateSupport.Get(); }
-    IMFRateControl* RateControl() const { return p->FRateControl.Get(); }
-    const TStreamContentsArray& Streams() const { return p->FStreams; }
-    void DropSession() { p->Exchange(p->FSession, {}); }
-    void DropRateControl() { p->Exchange(p->FRateControl, {}); }
-    void SetChannelCount(UINT32 n) { p->FChannelCount = n; }
-    void ApplyStoredLevels() { p->ApplyChannelVolumes(p->FChannelVolumes); }
-};
 
 bool ScriptedEventSignalled(HANDLE h);
 bool ScriptedEventAlive(HANDLE h);

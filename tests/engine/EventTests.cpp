@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Engine, TopologyReadyAssertsTheSessionAndInvokeSwallowsIt) {
     Init();
-    EXPECT_THROW(Player().OnTopologyReady(), EInternalFailure);
+    EXPECT_THROW(Probe().OnTopologyReady(), EInternalFailure);
     ASSERT_EQ(Load(), -1);
     FakeSession* session = Session();
     Script::Get().OnCall("Event.GetStatus", [this] { Probe().DropSession(); });
@@ -173,9 +173,9 @@ TEST_F(Engine, SessionStartedReadsTheLevelsOnlyForALoadedFile) {
     EXPECT_HR(S_OK, Session()->Deliver(MESessionStarted));
     EXPECT_EQ(Tarquen_GetSoundChannels(), 2u);
     EXPECT_EQ(Probe().ChannelVolumes(), TFloatArray({0.5f, 0.75f}));
-    Player().Reset();
-    ASSERT_EQ(Player().CreateSession(), S_OK);
-    ASSERT_EQ(Player().OnTopologyReady(), S_OK);
+    Probe().Reset();
+    ASSERT_EQ(Probe().CreateSession(), S_OK);
+    ASSERT_EQ(Probe().OnTopologyReady(), S_OK);
     EXPECT_HR(S_OK, Session()->Deliver(MESessionStarted));
     EXPECT_EQ(Tarquen_GetSoundChannels(), 0u);
     EXPECT_TRUE(Probe().ChannelVolumes().empty());

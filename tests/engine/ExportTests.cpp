@@ -74,7 +74,7 @@ TEST_F(Engine, InternalFailuresBecomeTheFailureValues) {
     Script::Get().FailAt("Session.GetClock");
     EXPECT_EQ(Tarquen_SetRate(2.0f), 0);
     // The open's assertion: CreateSession finds the state moved.
-    Script::Get().OnCall("Caption:CLOSEED...", [this] { Player().SetState(stStopped); });
+    Script::Get().OnCall("Caption:CLOSEED...", [this] { Probe().SetState(stStopped); });
     EXPECT_EQ(Load(), 0);
     EXPECT_NE(MfPlayer, nullptr) << "the player outlives its failures";
     EXPECT_EQ(Tarquen_GetState(), stStopped);

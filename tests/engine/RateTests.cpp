@@ -15,7 +15,7 @@ TEST_P(RateRequests, AskWithoutThenWithThinning) {
     const RateCase& c = GetParam();
     Init();
     LoadAndPlay();
-    Player().SetState(stPaused);  // no first-change pause in the way
+    Probe().SetState(stPaused);  // no first-change pause in the way
     EXPECT_EQ(Tarquen_SetRate(c.rate), -1);
     EXPECT_EQ(Session()->RateSupport->Asked, c.asked);
     EXPECT_EQ(Session()->RateControl->Set, c.set);
@@ -136,7 +136,7 @@ TEST_F(Engine, FailedSetRateStillStoresTheRate) {
     Init();
     LoadAndPlay();
     Script::Get().FailAt("RateControl.SetRate", MF_E_UNSUPPORTED_RATE);
-    EXPECT_HR(MF_E_UNSUPPORTED_RATE, Player().CommitRate(FALSE, 3.0f));
+    EXPECT_HR(MF_E_UNSUPPORTED_RATE, Probe().CommitRate(FALSE, 3.0f));
     EXPECT_EQ(Probe().CurrentRate(), 3.0f);
 }
 

@@ -26,7 +26,7 @@ TEST_F(Engine, PlayerWithoutCloseEventStillWorksAndClosesWithoutWaitingOnIt) {
     EXPECT_EQ(Probe().CloseEvent(), nullptr);
     LoadAndPlay();
     Session()->CloseAnswers = false;
-    EXPECT_HR(S_OK, Player().CloseSession());
+    EXPECT_HR(S_OK, Probe().CloseSession());
     EXPECT_EQ(Tarquen_GetState(), stClosed);
 }
 
@@ -73,7 +73,7 @@ TEST_F(Engine, ResetWhilePlayingStopsThenEmptiesAndKeepsWhatItLeaves) {
     ASSERT_NE(clock, nullptr);
     ASSERT_EQ(Tarquen_GetSoundChannels(), 2u);
     ClearLog();
-    Player().Reset();
+    Probe().Reset();
     EXPECT_EQ(CaptionsSeen(), Captions({"STOPPED...", "EMPTY..."}));
     EXPECT_EQ(Tarquen_GetState(), stEmpty);
     EXPECT_TRUE(Called("Session.Stop"));
@@ -102,7 +102,7 @@ TEST_F(Engine, ResetClosesAndShutsDownWhatItLetsGoOf) {
     FakeSession* first = Session();
     first->CloseAnswers = false;
     ClearLog();
-    Player().Reset();
+    Probe().Reset();
     EXPECT_TRUE(WaitUntil([&] { return Called("Session.Close"); })) << "the let-go session is asked to close";
     EXPECT_FALSE(Called("Session.Shutdown")) << "before its close is reported";
     EXPECT_HR(S_OK, first->Deliver(MESessionTopologySet));
@@ -137,11 +137,11 @@ TEST_F(Engine, AnEventOfAnotherSessionIsNobodys) {
 TEST_F(Engine, CloseSessionWithoutSessionMakesNoCallAndStillReleasesTheDisplay) {
     Init();
     LoadAndPlay();
-    Player().Reset();
+    Probe().Reset();
     ASSERT_NE(Probe().VideoDisplay(), nullptr);
     ASSERT_TRUE(DrainRetirement());
     ClearLog();
-    EXPECT_HR(S_OK, Player().CloseSession());
+    EXPECT_HR(S_OK, Probe().CloseSession());
     EXPECT_EQ(Probe().VideoDisplay(), nullptr);
     EXPECT_EQ(Tarquen_GetState(), stClosed);
     EXPECT_EQ(CaptionsSeen(), Captions({"CLOSEED..."}));
@@ -165,7 +165,7 @@ TEST_P(CloseSessionSteps, FailAtStep) {
     LoadAndPlay();
     ClearLog();
     Script::Get().FailAt(c.failAt, E_ACCESSDENIED);
-    EXPECT_HR(c.result, Player().CloseSession());
+    EXPECT_HR(c.result, Probe().CloseSession());
     EXPECT_EQ(Tarquen_GetState(), c.state);
     EXPECT_EQ(CaptionsSeen(), c.captions);
     EXPECT_EQ(Probe().Session() != nullptr, c.keepsSession);
@@ -192,7 +192,7 @@ TEST_F(Engine, CloseWaitsForTheClosedEventAtMostOneSecond) {
     LoadAndPlay();
     Session()->CloseAnswers = false;
     ClearLog();
-    EXPECT_HR(S_OK, Player().CloseSession());
+    EXPECT_HR(S_OK, Probe().CloseSession());
     ASSERT_FALSE(Script::Get().Waits.empty());
     EXPECT_EQ(Script::Get().Waits.front(), 1000u);
     EXPECT_EQ(Tarquen_GetState(), stClosed);
@@ -219,9 +219,9 @@ TEST_F(Engine, EndOfMediumLeavesTheCloseEventSignalledForTheNextClose) {
 TEST_F(Engine, CreateSessionAssertsTheClosedState) {
     Init();
     LoadAndPlay();
-    Player().Reset();
+    Probe().Reset();
     // The event thread writing a state between the close and the check.
-    Script::Get().OnCall("Caption:CLOSEED...", [this] { Player().SetState(stPaused); });
+    Script::Get().OnCall("Caption:CLOSEED...", [this] { Probe().SetState(stPaused); });
     ClearLog();
     EXPECT_EQ(Load(), 0) << "the assertion ends the export with its failure value";
     EXPECT_FALSE(Called("MFCreateMediaSession"));
@@ -241,7 +241,7 @@ TEST_P(CreateSessionSteps, FailAtStep) {
     Init();
     ClearLog();
     Script::Get().FailAt(c.failAt, E_OUTOFMEMORY);
-    EXPECT_HR(E_OUTOFMEMORY, Player().CreateSession());
+    EXPECT_HR(E_OUTOFMEMORY, Probe().CreateSession());
     EXPECT_EQ(Tarquen_GetState(), c.state);
     EXPECT_EQ(Probe().Session() != nullptr, c.hasSession);
 }

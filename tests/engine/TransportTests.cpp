@@ -19,7 +19,7 @@ TEST_P(Requests, MoveTheStateOnlyWhenAllowed) {
     const RequestCase& c = GetParam();
     Init();
     LoadAndPlay();
-    Player().SetState(c.from);
+    Probe().SetState(c.from);
     ClearLog();
     EXPECT_EQ(Tarquen_MediaState(c.request), -1);
     EXPECT_EQ(Tarquen_GetState(), c.to);
@@ -65,12 +65,12 @@ TEST_F(Engine, RefusedRequestsLeaveStateAndCaption) {
         Script::Get().FailAt(step, MF_E_INVALIDREQUEST);
     }
     ClearLog();
-    EXPECT_EQ(Player().Pause(), FALSE);
-    EXPECT_EQ(Player().Stop(), FALSE);
+    EXPECT_EQ(Probe().Pause(), FALSE);
+    EXPECT_EQ(Probe().Stop(), FALSE);
     EXPECT_EQ(Tarquen_GetState(), stPlaying);
-    Player().SetState(stPaused);
+    Probe().SetState(stPaused);
     Script::Get().FailAt("Session.Start:current", MF_E_INVALIDREQUEST);
-    EXPECT_EQ(Player().Play(), FALSE);
+    EXPECT_EQ(Probe().Play(), FALSE);
     EXPECT_EQ(Tarquen_GetState(), stPaused);
     EXPECT_TRUE(CaptionsSeen().empty());
 }
@@ -113,7 +113,7 @@ TEST_F(Engine, SeekWhilePausedOrStoppedPlays) {
     Init();
     LoadAndPlay();
     for (TPlayerState from : {stPaused, stStopped, stOpening}) {
-        Player().SetState(from);
+        Probe().SetState(from);
         ClearLog();
         EXPECT_EQ(Tarquen_SetPosition(5), -1);
         EXPECT_FALSE(Called("Session.Pause"));
@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Engine, SeekWithoutSessionChangesNothing) {
     Init();
-    EXPECT_HR(MF_E_INVALIDREQUEST, Player().StartAt(0));
+    EXPECT_HR(MF_E_INVALIDREQUEST, Probe().StartAt(0));
     LoadAndPlay();
-    Player().Reset();
+    Probe().Reset();
     ClearLog();
     EXPECT_EQ(Tarquen_SetPosition(100), -1);
     EXPECT_EQ(Tarquen_GetState(), stEmpty);

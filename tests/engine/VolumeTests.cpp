@@ -45,7 +45,7 @@ TEST_F(Engine, VolumeRequestsDoNothingWithoutALoadedFile) {
     Init();
     EXPECT_EQ(Tarquen_SetVolumeChannels(50), -1);
     LoadAndPlay();
-    Player().Reset();
+    Probe().Reset();
     EXPECT_EQ(Tarquen_SetVolumeChannels(50), -1);
     EXPECT_TRUE(Session()->Volume->Sent.empty());
     EXPECT_EQ(Tarquen_GetSoundChannels(), 0u);

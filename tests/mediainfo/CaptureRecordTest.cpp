@@ -4,7 +4,9 @@
 
 #include "GstErrorWatch.h"
 
-#include "MF_Unit/InternalFailure.h"
+#include <InternalFailure.h>
+
+#include "MfPlayerProbe.h"
 #include "MF_Unit/MfPlayerClass.h"
 
 #include <tq_testing.h>
@@ -94,23 +96,23 @@ TEST_F(CaptureRecordTest, TheNextEnumerationReleasesTheTextsOfTheLast) {
 
 TEST_F(CaptureRecordTest, OpensFailWithoutAVideoLinkOrWithAnotherDeviceNumber) {
     TqTestRegisterVirtualDevices(1, 1);
-    EXPECT_THROW(player_->OpenCaptureDevice(nullptr, 0), EInternalFailure);  // no enumeration yet
+    EXPECT_THROW(TMfPlayerProbe(player_).OpenCaptureDevice(nullptr, 0), EInternalFailure);  // no enumeration yet
     EXPECT_EQ(stEmpty, player_->GetState());
 
     ASSERT_HR(S_OK, player_->EnumerateCaptureDevices(1, nullptr));
-    EXPECT_THROW(player_->OpenCaptureDevice(nullptr, 1), EInternalFailure);
+    EXPECT_THROW(TMfPlayerProbe(player_).OpenCaptureDevice(nullptr, 1), EInternalFailure);
     EXPECT_EQ(stEmpty, player_->GetState());
 
     ASSERT_HR(S_OK, player_->EnumerateCaptureDevices(0, nullptr));
-    EXPECT_THROW(player_->OpenCaptureDevice(nullptr, 0), EInternalFailure);
+    EXPECT_THROW(TMfPlayerProbe(player_).OpenCaptureDevice(nullptr, 0), EInternalFailure);
     EXPECT_EQ(stEmpty, player_->GetState());
 }
 
 TEST_F(CaptureRecordTest, TheSourceIsCreatedFromTheLinkAlone) {
     ComPtr<IMFMediaSource> source;
-    EXPECT_HR(E_INVALIDARG, player_->CreateCaptureSource(nullptr, source));
+    EXPECT_HR(E_INVALIDARG, TMfPlayerProbe(player_).CreateCaptureSource(nullptr, source));
     EXPECT_FALSE(source);
-    EXPECT_TRUE(FAILED(player_->CreateCaptureSource(u"no such device", source)));
+    EXPECT_TRUE(FAILED(TMfPlayerProbe(player_).CreateCaptureSource(u"no such device", source)));
     EXPECT_FALSE(source);
 }
 
@@ -127,14 +129,14 @@ TEST_F(CaptureRecordTest, TheFirstCameraOpensAndPlaysWithoutDurationOrReport) {
     TqTestRegisterVirtualDevices(2, 0);
     ASSERT_HR(S_OK, player_->EnumerateCaptureDevices(1, nullptr));
     player_->SetPlayMode(pmCaptureDevice);
-    EXPECT_HR(S_OK, player_->OpenCaptureDevice(nullptr, 0));
+    EXPECT_HR(S_OK, TMfPlayerProbe(player_).OpenCaptureDevice(nullptr, 0));
     EXPECT_TRUE(WaitForState(player_, stPlaying)) << "state " << int(player_->GetState());
     EXPECT_EQ(0u, player_->Duration());
     BSTR slots[14] = {};
     player_->GetMediaInfo(slots);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(nullptr, slots[i]) << "slot " << i;
     // The record is kept: the camera opens again.
-    EXPECT_HR(S_OK, player_->OpenCaptureDevice(nullptr, 0));
+    EXPECT_HR(S_OK, TMfPlayerProbe(player_).OpenCaptureDevice(nullptr, 0));
     EXPECT_TRUE(WaitForState(player_, stPlaying));
 }
 

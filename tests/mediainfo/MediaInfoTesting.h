@@ -5,7 +5,7 @@
 
 #include "Fakes.h"
 
-#include "api/Ole32Procs.h"
+#include <Ole32Procs.h>
 
 #include <HrAssert.h>
 

@@ -1,7 +1,8 @@
 // The report's fourteen slots, byte for byte, in English and Chinese.
 #include "MediaInfoTesting.h"
 
-#include "api/LibraryMain.h"
+#include <LibraryModule.h>
+#include <LoaderEntry.h>
 #include "mediainfo/MediaInfoReport.h"
 #include "mediainfo/MessageTexts.h"
 

@@ -2,8 +2,8 @@
 // the image buffer on every path.
 #include "MediaInfoTesting.h"
 
-#include "MF_Unit/InternalFailure.h"
-#include "mediainfo/FrameSnapshot.h"
+#include <InternalFailure.h>
+#include "MF_Unit/FrameSnapshot.h"
 
 #include <tq_testing.h>
 

@@ -4,7 +4,8 @@
 #include "CodePageScope.h"
 #include "HrAssert.h"
 #include "api/LibraryMain.h"
-#include "api/Ole32Procs.h"
+#include <LibraryModule.h>
+#include "api/Ole32Lookup.h"
 #include "mediainfo/MessageTexts.h"
 
 #include <tq_loader.h>

@@ -1,6 +1,7 @@
-#include "Ole32Procs.h"
+#include "Ole32Lookup.h"
 
-#include "LibraryMain.h"
+#include <LibraryModule.h>
+
 #include "text/AnsiText.h"
 
 HMODULE Ole32Module = nullptr;

@@ -2,7 +2,7 @@
 // that the library looked up at load, on every path out of the scope that received it.
 #pragma once
 
-#include "api/Ole32Procs.h"
+#include <Ole32Procs.h>
 
 #include <windows.h>
 

@@ -1,6 +1,8 @@
 // TMfPlayer::GetMediaInfo: the report of the opened file, from the player's table, file name and
 // duration. Host thread only; changes nothing but the slots.
-#include "MediaInfoReport.h"
+#include "MfPlayerClass.h"
+
+#include "../mediainfo/MediaInfoReport.h"
 
 void TMfPlayer::GetMediaInfo(BSTR* slots) {
     TMediaInfoInput input;
