@@ -28,6 +28,7 @@ LPCSTR StateCaption(TPlayerState state) {
 TMfPlayer::TMfPlayer(HWND ownerWindow) : FOwnerWindow(ownerWindow) {
     Assert(SUCCEEDED(MFStartup(MF_VERSION, MFSTARTUP_FULL)), "MFStartup failed");
     FFrameworkStarted = true;
+    FFrameworkHolds = 1;
     Reset();
     // Only a result with the top bit set would count as a failure; GetLastError never has it.
     DWORD closeEvent = CreateCloseEvent();

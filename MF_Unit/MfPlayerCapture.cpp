@@ -105,7 +105,7 @@ HRESULT TMfPlayer::EnumerateCaptureDevices(INT32 kind, TCaptureDeviceCallback ca
 
 HRESULT TMfPlayer::OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber) {
     // The session's topology-set event holds its Play back until this open has written its state.
-    TOpenScope scope{this, FOpenGate.Begin()};
+    const TOpenScope scope(this);
     FVideoWindow = videoWindow;
     Reset();
     if (deviceNumber != 0) throw EInternalFailure("no capture device of that number");

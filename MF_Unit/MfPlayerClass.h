@@ -144,14 +144,22 @@ private:
     HRESULT AddOutputNode(IMFTopology* topology, IMFActivate* activate, DWORD streamId,
                           ComPtr<IMFTopologyNode>& node);
     HRESULT CreateRendererActivate(IMFStreamDescriptor* stream, HWND videoWindow, ComPtr<IMFActivate>& activate);
-    // The end of an open: a Play the topology-set event held back runs (OpenGate.h).
-    void EndOpen(UINT64 ticket) noexcept;
-    // Ends the open begun before it on every way out, an internal failure included.
+    // The end of an open: a Play the topology-set event held back runs (OpenGate.h), and the
+    // open's hold of the framework's start, if it took one, goes.
+    void EndOpen(UINT64 ticket, bool held) noexcept;
+    // An open from its start to its end on every way out, an internal failure included.
     struct TOpenScope {
+        explicit TOpenScope(TMfPlayer* player)
+            : Player(player), Held(player->HoldFramework()), Ticket(player->FOpenGate.Begin()) {}
+        ~TOpenScope() { Player->EndOpen(Ticket, Held); }
         TMfPlayer* Player;
+        bool Held;
         UINT64 Ticket;
-        ~TOpenScope() { Player->EndOpen(Ticket); }
     };
+    // One more hold of the framework's start, while the player still has it; whether it took one.
+    bool HoldFramework();
+    // Lets go of one hold; the last gives the start back (after whatever was retired before).
+    void DropFrameworkHold();
 
     // Capture devices: MfPlayerCapture.cpp.
     HRESULT OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber);
@@ -234,6 +242,9 @@ private:
     std::atomic<UINT32> FSessionCloses{0};  // MESessionClosed events handled, counted before their stEmpty
     std::atomic<IMFMediaSession*> FClosedSession{nullptr};  // whose MESessionClosed was handled last; compared only
     std::atomic<bool> FFrameworkStarted{false};  // the construction's start is not given back yet
+    // What holds the framework's start: the player until its start is given back, and each open
+    // under way (another thread's Free must not shut the framework down under a resolution).
+    std::atomic<int> FFrameworkHolds{0};
     LONG FRefCount = 1;                           // interlocked operations only
 
     // Guarded by FServiceLock: the session (read by Invoke on the work-queue thread), the

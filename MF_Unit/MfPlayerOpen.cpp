@@ -35,7 +35,7 @@ BOOL TMfPlayer::MediaLoad(HWND videoWindow, LPCWSTR fileName) {
 }
 
 HRESULT TMfPlayer::OpenFile(HWND videoWindow, LPCWSTR fileName) {
-    TOpenScope scope{this, FOpenGate.Begin()};
+    const TOpenScope scope(this);
     Reset();
     FVideoWindow = videoWindow;
     FFileName = WideToAnsi(fileName ? TqWideString(fileName) : TqWideString());
@@ -104,10 +104,11 @@ HRESULT TMfPlayer::CreateMediaSource(LPCWSTR url) {
     return hr;
 }
 
-void TMfPlayer::EndOpen(UINT64 ticket) noexcept {
+void TMfPlayer::EndOpen(UINT64 ticket, bool held) noexcept {
     try {
         if (FOpenGate.End(ticket)) Play();
+        if (held) DropFrameworkHold();
     } catch (...) {
-        // Play raises nothing of its own; nothing may leave the end of an open.
+        // Neither raises anything of its own; nothing may leave the end of an open.
     }
 }

@@ -130,6 +130,16 @@ HRESULT TMfPlayer::Shutdown() {
 }
 
 void TMfPlayer::ReleaseFrameworkStart() {
-    if (FFrameworkStarted.exchange(false)) SessionRetirement().ReleaseFramework();
+    if (FFrameworkStarted.exchange(false)) DropFrameworkHold();
     if (!InsideSentMessage()) SessionRetirement().Drain(kRetirementWaitMs);
+}
+
+bool TMfPlayer::HoldFramework() {
+    for (int holds = FFrameworkHolds.load(); holds > 0;)
+        if (FFrameworkHolds.compare_exchange_weak(holds, holds + 1)) return true;
+    return false;  // given back already (a close request): the open is on the host's start, if any
+}
+
+void TMfPlayer::DropFrameworkHold() {
+    if (--FFrameworkHolds == 0) SessionRetirement().ReleaseFramework();
 }

@@ -3,15 +3,21 @@
 #include <InternalFailure.h>
 #include "MfPlayerClass.h"
 
+#include "BoundedCall.h"
 #include "FrameSnapshot.h"
 #include <TaskMemory.h>
 #include "text/TextConvert.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+// How long the renderer may take to hand over its current image (it takes milliseconds).
+constexpr DWORD kImageWaitMs = 3000;
 
 constexpr DWORD kHeadersSize = 14 + 40;
 
@@ -92,10 +98,32 @@ void SaveDisplayImage(IMFVideoDisplayControl* display, BSTR fileName) {
     header.biSize = sizeof(BITMAPINFOHEADER);
     BYTE* dib = nullptr;
     DWORD dibBytes = 0;
-    LONGLONG timeStamp = 0;
 
     HRESULT hr = S_OK;
-    if (display) hr = display->GetCurrentImage(&header, &dib, &dibBytes, &timeStamp);
+    if (display) {
+        // Wine's renderer now and then never returns from GetCurrentImage: the snapshot is then
+        // none, and the call, left behind, frees what it gets.
+        struct TImage {
+            ComPtr<IMFVideoDisplayControl> Display;
+            BITMAPINFOHEADER Header{};
+            BYTE* Dib = nullptr;
+            DWORD Bytes = 0;
+            HRESULT Result = E_PENDING;
+            ~TImage() { if (Dib) pCoTaskMemFree(Dib); }
+        };
+        auto taken = std::make_shared<TImage>();
+        taken->Display = ComPtr<IMFVideoDisplayControl>(display);
+        taken->Header.biSize = sizeof(BITMAPINFOHEADER);
+        if (!CallWithin(kImageWaitMs, [taken] {
+                LONGLONG timeStamp = 0;
+                taken->Result = taken->Display->GetCurrentImage(&taken->Header, &taken->Dib, &taken->Bytes, &timeStamp);
+            }))
+            return;
+        hr = taken->Result;
+        header = taken->Header;
+        dib = std::exchange(taken->Dib, nullptr);
+        dibBytes = taken->Bytes;
+    }
     TTaskMemPtr<BYTE> image(dib);
     if (FAILED(hr) || header.biSizeImage == 0 || !image) return;
 

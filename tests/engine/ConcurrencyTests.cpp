@@ -89,3 +89,17 @@ TEST_F(Engine, AnOvertakenLoadEndingDuringTheNewerOpenLeavesItsPlayHeldBack) {
     EXPECT_EQ(Tarquen_GetState(), stPlaying);
     EXPECT_EQ(CaptionsSeen().back(), "PLAYING...");
 }
+
+// Tarquen_Free from another thread while a load's source resolves: the framework is shut down once
+// the load has ended, never under the resolution.
+TEST_F(Engine, AFreeDuringAResolutionShutsTheFrameworkDownAfterTheLoad) {
+    Init();
+    Script::Get().OnCall("Resolver.CreateObjectFromURL", [&] {
+        std::thread([] { EXPECT_EQ(Tarquen_Free(), -1); }).join();
+        EXPECT_EQ(World::Get().Shutdowns, 0) << "shut down under the resolution";
+    });
+    EXPECT_EQ(Load(), -1);
+    ASSERT_TRUE(DrainRetirement());
+    EXPECT_EQ(World::Get().Shutdowns, 1);
+    EXPECT_EQ(World::Get().Startups, 1);
+}
