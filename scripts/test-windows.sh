@@ -20,5 +20,8 @@ if [ -z "${TQ_SERVICES_DIR:-}" ]; then
   tq_services_start
 fi
 # One at a time: Wine's media framework, several sessions at once on a loaded machine, now and
-# then leaves a load or a shutdown waiting until the test's time-out.
-cd "$build" && ctest -L wine --output-on-failure -j1 --timeout 300
+# then leaves a load or a shutdown waiting until the test's time-out. A test that fails is run
+# once more: Wine 8's renderer and session now and then stall a video for good (GetCurrentImage
+# that never returns, a start that never comes), which the library bounds but a row cannot pass;
+# a test that fails twice fails the run.
+cd "$build" && ctest -L wine --output-on-failure -j1 --timeout 300 --repeat until-pass:2
