@@ -83,9 +83,9 @@ void TMfPlayer::Teardown() {
     ReleaseFrameworkStart();
 }
 
-void TMfPlayer::SetStateAndCaption(TPlayerState state) {
+void TMfPlayer::SetStateAndCaption(TPlayerState state, TOnThread on) {
     SetState(state);
-    if (TCallbackScope::Active())
+    if (on == TOnThread::Callback)
         WriteCaptionFromCallback(FOwnerWindow, StateCaption(state));
     else
         SetWindowTextA(FOwnerWindow, StateCaption(state));

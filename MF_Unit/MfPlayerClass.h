@@ -105,6 +105,10 @@ private:
 
     ~TMfPlayer();
 
+    // Where a writer of the state runs: a caption written on the callback's thread must not wait
+    // for the host's thread (CallbackCaption.h).
+    enum class TOnThread { Host, Callback };
+
     // --- The steps of the chains ---
 
     // Life of the session: MfPlayerSession.cpp; CreateCloseEvent in MfPlayer.cpp.
@@ -165,8 +169,9 @@ private:
     HRESULT OpenCaptureDevice(HWND videoWindow, INT32 deviceNumber);
     HRESULT CreateCaptureSource(LPCWSTR symbolicLink, ComPtr<IMFMediaSource>& source);
 
-    // Transport: MfPlayerTransport.cpp.
-    BOOL Play();
+    // Transport: MfPlayerTransport.cpp. Play runs on the callback's thread too (the topology-set
+    // event).
+    BOOL Play(TOnThread on = TOnThread::Host);
     BOOL Pause();
     HRESULT StartAt(UINT64 position);
     // A medium can end while a host's transport request is under way (a seek to the end ends at
@@ -188,20 +193,9 @@ private:
     void ApplyChannelVolumes(TFloatArray& levels);
     void SizeWindowToRatio(HWND window, INT32 numerator, INT32 denominator);
 
-    // The state and its caption: MfPlayer.cpp. A caption written on the callback's thread must
-    // not wait for the host's thread (CallbackCaption.h): the scope marks that thread while
-    // Invoke runs.
+    // The state and its caption: MfPlayer.cpp.
     void SetState(TPlayerState state) { FState.store(state); }
-    void SetStateAndCaption(TPlayerState state);
-    class TCallbackScope {
-    public:
-        TCallbackScope() { FActive = true; }
-        ~TCallbackScope() { FActive = false; }
-        static bool Active() { return FActive; }
-
-    private:
-        static thread_local bool FActive;
-    };
+    void SetStateAndCaption(TPlayerState state, TOnThread on = TOnThread::Host);
 
     // Counted copies of the guarded service fields, and their replacement: MfPlayer.cpp.
     ComPtr<IMFVideoDisplayControl> VideoDisplay() const;

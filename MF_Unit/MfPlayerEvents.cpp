@@ -7,10 +7,7 @@
 
 #include <mfapi.h>
 
-thread_local bool TMfPlayer::TCallbackScope::FActive = false;
-
 HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
-    const TCallbackScope scope;
     try {
         // The request's state names its session: a retired one's event goes to the retirement.
         ComPtr<IUnknown> state;
@@ -62,7 +59,7 @@ HRESULT TMfPlayer::HandleClosedEvent(IMFMediaSession* session, IMFMediaEvent* ev
 void TMfPlayer::HandleEvent(MediaEventType type, IMFMediaEvent* event) {
     switch (type) {
         case MESessionTopologySet:
-            if (!FOpenGate.HoldPlay()) Play();
+            if (!FOpenGate.HoldPlay()) Play(TOnThread::Callback);
             break;
         case MESessionStarted:
             OnSessionStarted(event);
@@ -95,7 +92,7 @@ HRESULT TMfPlayer::OnSessionStarted(IMFMediaEvent* event) {
 HRESULT TMfPlayer::OnSessionClosed(IMFMediaEvent* event) {
     // Counted first: a request that misses the count writes its state before this stEmpty.
     FSessionCloses.fetch_add(1);
-    SetStateAndCaption(stEmpty);
+    SetStateAndCaption(stEmpty, TOnThread::Callback);
     // With nobody waiting the event stays signalled: the next close does not wait.
     SetEvent(FCloseEvent);
     return 0;

@@ -25,14 +25,14 @@ PROPVARIANT PositionStart(UINT64 position) {
 
 }  // namespace
 
-BOOL TMfPlayer::Play() {
+BOOL TMfPlayer::Play(TOnThread on) {
     TPlayerState state = GetState();
     if (state == stEmpty || state == stClosed) return FALSE;
     ComPtr<IMFMediaSession> session = Session();
     if (!session) return FALSE;
     PROPVARIANT start = EmptyStart();
     if (FAILED(session->Start(&GUID_NULL, &start))) return FALSE;
-    SetStateAndCaption(stPlaying);
+    SetStateAndCaption(stPlaying, on);
     return TRUE;
 }
 

@@ -29,14 +29,14 @@ echo "=== reliability: resolver_fuzz (libFuzzer, ASan+UBSan, ${seconds} s)"
 fuzz_objects=$work/fuzz-objects
 mkdir -p "$fuzz_objects"
 fuzz_flags=(-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-  -I "$here" -I "$here/include" -I "$here/seam" -I "$here/platform/include" -I "$here/platform/src"
+  -I "$here" -I "$here/include" -I "$here/seam" -I "$here/common" -I "$here/platform/include" -I "$here/platform/src"
   $(pkg-config --cflags gstreamer-1.0 gstreamer-base-1.0 gstreamer-app-1.0 gstreamer-audio-1.0 gstreamer-video-1.0 gstreamer-pbutils-1.0 x11 xext))
 export here fuzz_objects
-fuzz_sources=$(find "$here/platform/src" -name '*.cpp'; echo "$here/mediainfo/StreamContents.cpp" "$here/mediainfo/AudioFormat.cpp" "$here/api/Ole32Procs.cpp" "$here/text/AnsiText.cpp")
+fuzz_sources=$(find "$here/platform/src" -name '*.cpp'; echo "$here/mediainfo/StreamContents.cpp" "$here/mediainfo/AudioFormat.cpp" "$here/api/Ole32Lookup.cpp" "$here/text/AnsiText.cpp")
 if printf '%s\n' $fuzz_sources | FUZZ_FLAGS="${fuzz_flags[*]}" xargs -P"$(nproc)" -I{} bash -c \
      'clang++ $FUZZ_FLAGS -c "$1" -o "$fuzz_objects/$(echo "${1#$here/}" | tr / _).o"' _ {} >"$work/fuzz-build.log" 2>&1 &&
    clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-     -I "$here" -I "$here/include" -I "$here/seam" -I "$here/platform/include" "$here/fuzz/resolver_fuzz.cpp" "$fuzz_objects"/*.o \
+     -I "$here" -I "$here/include" -I "$here/seam" -I "$here/common" -I "$here/platform/include" "$here/fuzz/resolver_fuzz.cpp" "$fuzz_objects"/*.o \
      $(pkg-config --libs gstreamer-1.0 gstreamer-base-1.0 gstreamer-app-1.0 gstreamer-audio-1.0 gstreamer-video-1.0 gstreamer-pbutils-1.0 x11 xext) \
      -lyuv -lpthread -ldl -o "$work/resolver_fuzz" >>"$work/fuzz-build.log" 2>&1; then
   mkdir -p "$corpus"

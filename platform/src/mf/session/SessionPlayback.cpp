@@ -375,6 +375,8 @@ void SessionPlayback::Complete(HRESULT status) {
     default: break;
     }
     if (done.event != MEUnknown) Queue(done.event, status, value.vt == VT_EMPTY ? nullptr : &value);
+    if (std::exchange(endWhileStarting_, false) && done.event == MESessionStarted && SUCCEEDED(status))
+        EndPresentation();
     Drain();
 }
 
@@ -480,7 +482,13 @@ void SessionPlayback::PlayEarlyWhenNextStarts() {
 void SessionPlayback::OnEndOfStream() {
     // A start that the end overtook on the bus is answered first.
     Settle();
-    if (phase_ != Phase::Ready || requested_.transport != Transport::Started || inFlight_) return;
+    if (inFlight_ && inFlight_->event == MESessionStarted) endWhileStarting_ = true;
+    if (inFlight_) return;
+    EndPresentation();
+}
+
+void SessionPlayback::EndPresentation() {
+    if (phase_ != Phase::Ready || requested_.transport != Transport::Started) return;
     requested_ = Presentation{Transport::Ended, true};
     Queue(MEEndOfPresentation, S_OK);
     Queue(MESessionEnded, S_OK);

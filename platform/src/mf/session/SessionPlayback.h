@@ -108,6 +108,8 @@ private:
     void OnAsyncDone();
     void OnPrerolled();
     void OnEndOfStream();
+    // The medium ended: MEEndOfPresentation and MESessionEnded, while it is started.
+    void EndPresentation();
     void OnError(GstMessage* message);
     // The start without a position that follows a preroll in the queue may send the pipeline on to
     // PLAYING as soon as it has prerolled, instead of after the bus round trip.
@@ -141,6 +143,9 @@ private:
     Phase phase_ = Phase::Empty;
     Presentation requested_;
     std::optional<Operation> inFlight_;
+    // The stream ended while a start was in flight (a medium of a few samples ends before its
+    // start settles): the end comes once that start is answered.
+    bool endWhileStarting_ = false;
     bool playingEarly_ = false;
     // The clock the pipeline would choose, as read when it last settled held (prerolled, paused or
     // stopped); NONE while it is not held, and for a live source.
