@@ -7,5 +7,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$here/build/docs}" && cd "${1:-$here/build/docs}" && pwd)
 command -v doxygen >/dev/null || { echo "docs: doxygen is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 cd "$here"
-TQ_DOCS_OUT=$out doxygen docs/Doxyfile
+TQ_DOCS_OUT=$out TQ_VERSION=$(bash scripts/version.sh) doxygen docs/Doxyfile
 echo "docs: $out/html/index.html"
