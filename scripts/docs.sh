@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the reference documentation of include/tarquen.h as HTML with Doxygen (docs/Doxyfile);
-# an undocumented declaration or a documentation error fails the build.
+# Builds the reference documentation of include/tarquen.h and its main page (docs/mainpage.md) as
+# HTML with Doxygen (docs/Doxyfile); an undocumented declaration or a documentation error fails
+# the build.
 #   scripts/docs.sh [OUTPUT_DIR]      (default build/docs; the pages are OUTPUT_DIR/html)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
