@@ -2,14 +2,15 @@
 # Installs what the Windows build of Tarquen needs on Debian 12 (as root): the i686 and x86_64
 # mingw-w64 compilers and SDKs, the build machine's tools it uses (CMake, llvm-rc for the
 # resources, a C++ compiler for the bitmap tool, Python for the checks, GoogleTest's sources for
-# the suites built as Windows programs), and Wine, 32-bit with the i386 GStreamer plugins and
-# 64-bit with the native ones, which its media framework decodes through.
+# the suites built as Windows programs; for the archives llvm-dlltool, and for their test unzip,
+# clang, lld-link, gdb and llvm's symbolizer), and Wine, 32-bit with the i386 GStreamer plugins
+# and 64-bit with the native ones, which its media framework decodes through.
 # Idempotent: installs only what is missing, and refreshes the package lists at most once.
 #   scripts/setup-windows.sh
 set -euo pipefail
 
 packages=(
-  cmake llvm g++ python3 googletest
+  cmake llvm g++ python3 googletest unzip clang lld gdb
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine32 wine64

@@ -2,8 +2,8 @@
 # Builds the Debian packages from the committed tree (git archive of HEAD) in a scratch folder,
 # runs lintian on them (any error fails; warnings, information and pedantic notes are printed),
 # unpacks them with dpkg -x into a scratch root, and against that root builds and runs the C host
-# (with pkg-config and with the CMake package), the packaged tarquen-play and an import of the
-# packaged binding, under a virtual X server and audio sink.
+# (with pkg-config and with the CMake package), the packaged tarquen-play and tarquen-qt and an
+# import of the packaged binding, under a virtual X server and audio sink.
 #   scripts/test-packages.sh
 # TQ_FIXTURES names a folder of generated fixtures (made in the scratch folder when unset);
 # TQ_KEEP=1 keeps the scratch folder.
@@ -86,6 +86,17 @@ LD_LIBRARY_PATH=$libdir "$root/usr/bin/tarquen-play" --auto 2 "$clip" >"$work/pl
 grep -E '^caption: |^snapshot: ' "$work/play.log"
 grep -qx 'caption: PLAYING...' "$work/play.log"
 man -l "$root/usr/share/man/man1/tarquen-play.1.gz" | grep -q 'tarquen-play \[--auto SECONDS\] \[FILE\]'
+
+echo "=== packages: tarquen-qt until its title reads PLAYING... (LD_LIBRARY_PATH=$libdir)"
+LD_LIBRARY_PATH=$libdir loads_root_libraries "$root/usr/bin/tarquen-qt"
+LD_LIBRARY_PATH=$libdir "$root/usr/bin/tarquen-qt" "$clip" >"$work/qt.log" 2>&1 &
+qt=$!
+playing=$(timeout 20 xdotool search --sync --name '^PLAYING\.\.\.$' 2>/dev/null | head -n 1) || true
+kill "$qt" 2>/dev/null || true
+wait "$qt" 2>/dev/null || true
+[ -n "$playing" ] || { cat "$work/qt.log"; echo "packages: tarquen-qt showed no window titled PLAYING..." >&2; exit 1; }
+echo "window $playing: PLAYING..."
+man -l "$root/usr/share/man/man1/tarquen-qt.1.gz" | grep -q 'tarquen-qt \[FILE\]'
 
 echo "=== packages: import tarquen (PYTHONPATH=$root/usr/lib/python3/dist-packages, no TARQUEN_LIBRARY)"
 mkdir "$work/run"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarquen.dll and the suites built as Windows programs (scripts/build-windows.sh, which
-# also runs the build machine's checks, label mingw), then runs the tests under Wine (label wine)
+# also runs the build machine's checks, label mingw), makes the build's archive
+# (scripts/package-windows.sh), then runs the tests under Wine (label wine)
 # in one Wine prefix for the run (wine32; with --64 the 64-bit DLL in a win64 prefix). Starts the
 # test services unless the caller already has.
 #   scripts/test-windows.sh [--64] [BUILD_DIR]
@@ -14,6 +15,8 @@ fi
 build=${1:-$build}
 
 bash "$here/scripts/build-windows.sh" "${arch[@]}" "$build"
+# The archive of this build, which one of the Wine tests uses.
+bash "$here/scripts/package-windows.sh" "$build"
 if [ -z "${TQ_SERVICES_DIR:-}" ]; then
   source "$here/scripts/test-services.sh"
   trap tq_services_stop EXIT

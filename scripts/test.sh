@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows builds (32- and 64-bit) with their tests under
-# Wine, all under a virtual X server and a PulseAudio null sink.
+# UndefinedBehaviorSanitizer, then the Windows builds (32- and 64-bit), their archives
+# (scripts/package-windows.sh) and their tests under Wine, the archives' test among them, all
+# under a virtual X server and a PulseAudio null sink.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)

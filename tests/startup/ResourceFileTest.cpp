@@ -121,7 +121,7 @@ TEST_F(CompiledResources, VersionBlockCarriesTheVersionAndFourStrings) {
         {u"FileDescription", u"Tarquen Library"},
         {u"FileVersion", u"0, 1, 0, 1"},
         {u"CompanyName", u"The Tarquen developers"},
-        {u"LegalCopyright", u"Copyright (C) 2026 The Tarquen developers"},
+        {u"LegalCopyright", u"Copyright (C) 2026 The Tarquen developers. LGPL-2.1-or-later"},
     };
     ASSERT_EQ(table.Children.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -1,9 +1,12 @@
 """The 24 exports of libtarquen.so and the platform's COM-string functions, with their exact types."""
 
+from __future__ import annotations
+
 import ctypes
 import os
 import sysconfig
 from pathlib import Path
+from typing import Any, Dict, List, Optional, Tuple
 
 HWND = ctypes.c_size_t  # an X11 window id
 BOOL32 = ctypes.c_int32  # -1 true, 0 false
@@ -20,7 +23,7 @@ class MSG(ctypes.Structure):
                 ("pt_y", ctypes.c_int32)]
 
 
-_EXPORTS = {
+_EXPORTS: Dict[str, Tuple[Any, List[Any]]] = {
     # name: (result, argument types)
     "Tarquen_Init": (BOOL32, [HWND, ctypes.c_int32]),
     "Tarquen_Free": (BOOL32, []),
@@ -48,7 +51,7 @@ _EXPORTS = {
     "Tarquen_SetMsgBoxTextLang": (None, [ctypes.c_int32]),
 }
 
-_PLATFORM = {
+_PLATFORM: Dict[str, Tuple[Any, List[Any]]] = {
     "SysAllocStringLen": (BSTR, [ctypes.POINTER(ctypes.c_uint16), ctypes.c_uint32]),
     "SysFreeString": (None, [BSTR]),
     "SysStringLen": (ctypes.c_uint32, [BSTR]),
@@ -59,7 +62,7 @@ _PLATFORM = {
 }
 
 
-def _installed_prefix(package_dir):
+def _installed_prefix(package_dir: Path) -> Optional[Path]:
     """The prefix a package folder was installed under (PREFIX/lib/pythonX/site-packages/tarquen),
     or None when it is not installed (a source tree)."""
     site = package_dir.parent
@@ -68,7 +71,7 @@ def _installed_prefix(package_dir):
     return site.parents[2]
 
 
-def _library_path():
+def _library_path() -> str:
     """TARQUEN_LIBRARY; else, installed, the library in the same prefix (Debian's packages, a
     cmake --install beside a pip install); in a source tree, a build tree above it; else the
     dynamic loader's search."""
@@ -89,7 +92,7 @@ def _library_path():
     return "libtarquen.so.0"
 
 
-def _bind(library, table):
+def _bind(library: ctypes.CDLL, table: Dict[str, Tuple[Any, List[Any]]]) -> None:
     for name, (restype, argtypes) in table.items():
         function = getattr(library, name)
         function.restype = restype
@@ -97,29 +100,31 @@ def _bind(library, table):
 
 
 try:
-    lib = ctypes.CDLL(_library_path())
+    lib: ctypes.CDLL = ctypes.CDLL(_library_path())
+    """libtarquen.so, its exports Tarquen_* bound with their exact types."""
 except OSError as error:
     raise OSError(f"{error}: set TARQUEN_LIBRARY to the path of libtarquen.so") from error
 _bind(lib, _EXPORTS)
 # The platform library is already loaded as a dependency of libtarquen.so; this finds that copy.
-platform = ctypes.CDLL("libtarquen-platform.so.0")
+platform: ctypes.CDLL = ctypes.CDLL("libtarquen-platform.so.0")
+"""libtarquen-platform.so: SysAllocStringLen, SysFreeString, SysStringLen and the message pump."""
 _bind(platform, _PLATFORM)
 
 
-def utf16z(text):
+def utf16z(text: str) -> ctypes.Array[ctypes.c_char]:
     """A NUL-terminated UTF-16 buffer holding text (ctypes.c_wchar is 32-bit here)."""
     units = text.encode("utf-16-le")
     return ctypes.create_string_buffer(units + b"\0\0", len(units) + 2)
 
 
-def bstr_from(text):
+def bstr_from(text: str) -> BSTR:
     """A new BSTR; the caller frees it with platform.SysFreeString."""
     units = text.encode("utf-16-le")
     buffer = (ctypes.c_uint16 * (len(units) // 2)).from_buffer_copy(units) if units else (ctypes.c_uint16 * 1)()
     return platform.SysAllocStringLen(buffer, len(units) // 2)
 
 
-def text_from(pointer, length=None):
+def text_from(pointer: Optional[BSTR], length: Optional[int] = None) -> Optional[str]:
     """The text at a UTF-16 pointer: a BSTR (length from its prefix) or a NUL-terminated text."""
     if not pointer:
         return None

@@ -1,8 +1,11 @@
 """The binding against the real library, on Xvfb and PulseAudio with the generated fixtures."""
 
+import importlib.metadata
+import inspect
 import os
 import struct
 import time
+import typing
 from pathlib import Path
 
 import pytest
@@ -100,3 +103,36 @@ def test_free_ends_the_player():
     with tarquen.Player(0):
         pass
     assert tarquen.lib.Tarquen_GetState() == tarquen.State.NO_PLAYER
+
+
+def public_functions():
+    """(name, function) of every public function of tarquen and method or property of Player."""
+    for name in tarquen.__all__:
+        member = getattr(tarquen, name)
+        if inspect.isfunction(member):
+            yield name, member
+    for name, member in vars(tarquen.Player).items():
+        if name.startswith("_") and name not in ("__init__", "__enter__", "__exit__"):
+            continue
+        if isinstance(member, property):
+            yield f"Player.{name}", member.fget
+        elif isinstance(member, staticmethod):
+            yield f"Player.{name}", member.__func__
+        elif inspect.isfunction(member):
+            yield f"Player.{name}", member
+
+
+def test_public_api_is_typed_and_documented():
+    """Editors complete the binding, and help(tarquen.Player) reads as documentation: each public
+    function has a docstring and annotations, which resolve, for its parameters and result; the
+    installed package says it is typed (PEP 561) and names its licence."""
+    functions = dict(public_functions())
+    assert "Player.load" in functions and "Player.state" in functions and "pump_messages" in functions
+    for name, function in functions.items():
+        assert inspect.getdoc(function), f"{name} has no docstring"
+        hints = typing.get_type_hints(function)
+        parameters = [p for p in inspect.signature(function).parameters if p != "self"]
+        missing = [p for p in parameters + ["return"] if p not in hints]
+        assert not missing, f"{name} lacks annotations for {missing}"
+    assert (Path(tarquen.__file__).parent / "py.typed").exists()
+    assert importlib.metadata.metadata("tarquen")["License"] == "LGPL-2.1-or-later"
