@@ -78,6 +78,8 @@ TEST_P(RateAfterReload, ReachesNeitherSessionBeforeTheNewTopologyIsReady) {
     if (topologySet) {
         EXPECT_HR(S_OK, Session()->Deliver(MESessionTopologySet));
     }
+    // The first session is closed on the retirement's thread; its calls are not the rate's.
+    ASSERT_TRUE(DrainRetirement());
     ClearLog();
     EXPECT_EQ(Tarquen_SetRate(2.0f), -1);
     EXPECT_EQ(Script::Get().Calls(), std::vector<std::string>());
