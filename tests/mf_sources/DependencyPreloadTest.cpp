@@ -1,6 +1,6 @@
 // A library's dependencies are loaded one at a time, the ones they need first, and the library
 // itself is left to its own load.
-#include "platform/src/mf/DependencyPreload.cpp"
+#include "platform/src/mf/startup/DependencyPreload.cpp"
 
 #include "ChildTest.h"
 

@@ -15,7 +15,7 @@
 // under it.
 #pragma once
 
-#include "../ComObject.h"
+#include "mf/objects/ComObject.h"
 #include "EventQueue.h"
 #include "SessionPlayback.h"
 #include "SessionShared.h"

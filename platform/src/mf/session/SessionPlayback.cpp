@@ -1,6 +1,6 @@
 #include "SessionPlayback.h"
 
-#include "GstResult.h"
+#include "mf/GstResult.h"
 #include "MediaEvent.h"
 
 #include <utility>

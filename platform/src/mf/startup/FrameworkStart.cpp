@@ -2,7 +2,7 @@
 
 #include "BufferMemory.h"
 #include "DecoderPreload.h"
-#include "MfInternal.h"
+#include "mf/MfInternal.h"
 
 #include <atomic>
 #include <mutex>

@@ -10,9 +10,9 @@
 // Thread safety: everything is fixed at construction except the shut-down flag (atomic).
 #pragma once
 
-#include "ComObject.h"
-#include "MfInternal.h"
-#include "PresentationDescriptor.h"
+#include "mf/objects/ComObject.h"
+#include "mf/MfInternal.h"
+#include "mf/objects/PresentationDescriptor.h"
 
 #include <atomic>
 #include <string>

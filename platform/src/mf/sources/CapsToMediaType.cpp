@@ -2,9 +2,9 @@
 
 #include "CapsToMediaType.h"
 
-#include "FrameworkStart.h"
+#include "mf/startup/FrameworkStart.h"
 
-#include "MediaType.h"
+#include "mf/objects/MediaType.h"
 
 #include <gst/audio/audio.h>
 #include <gst/video/video.h>

@@ -1,9 +1,9 @@
 // Turns a URL or a local path into a media source by discovering it with GStreamer.
 #pragma once
 
-#include "ComObject.h"
+#include "mf/objects/ComObject.h"
 #include "MediaDiscovery.h"
-#include "PresentationDescriptor.h"
+#include "mf/objects/PresentationDescriptor.h"
 
 #include <mfidl.h>
 

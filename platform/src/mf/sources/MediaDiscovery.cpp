@@ -1,7 +1,7 @@
 #include "MediaDiscovery.h"
 
-#include "FrameworkStart.h"
-#include "KeptObject.h"
+#include "mf/startup/FrameworkStart.h"
+#include "mf/startup/KeptObject.h"
 #include "StalledReadWatch.h"
 
 #include <gst/pbutils/pbutils.h>

@@ -6,9 +6,9 @@
 // Thread safety: the source is guarded by mutex_; the device is fixed at construction.
 #pragma once
 
-#include "AttributesImpl.h"
+#include "mf/objects/AttributesImpl.h"
 #include "CaptureDeviceList.h"
-#include "ComObject.h"
+#include "mf/objects/ComObject.h"
 
 #include <mfidl.h>
 

@@ -2,7 +2,7 @@
 
 #include "VirtualDeviceProvider.h"
 
-#include "FrameworkStart.h"
+#include "mf/startup/FrameworkStart.h"
 #include "VirtualDevice.h"
 
 #include <atomic>

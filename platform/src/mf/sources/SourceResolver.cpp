@@ -1,9 +1,9 @@
 #include "SourceResolver.h"
 
-#include "FrameworkStart.h"
+#include "mf/startup/FrameworkStart.h"
 #include "MediaSource.h"
-#include "MediaTypeHandler.h"
-#include "StreamDescriptor.h"
+#include "mf/objects/MediaTypeHandler.h"
+#include "mf/objects/StreamDescriptor.h"
 
 #include <glib.h>
 #include <mfapi.h>

@@ -1,9 +1,9 @@
 #include "DeviceActivate.h"
 
-#include "CapsToMediaType.h"
-#include "MediaSource.h"
-#include "MediaTypeHandler.h"
-#include "StreamDescriptor.h"
+#include "mf/sources/CapsToMediaType.h"
+#include "mf/sources/MediaSource.h"
+#include "mf/objects/MediaTypeHandler.h"
+#include "mf/objects/StreamDescriptor.h"
 
 ComPtr<IMFMediaSource> CreateDeviceMediaSource(GstDevice* device) {
     GstCaps* caps = gst_device_get_caps(device);

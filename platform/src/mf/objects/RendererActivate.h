@@ -8,7 +8,7 @@
 
 #include "AttributesImpl.h"
 #include "ComObject.h"
-#include "MfInternal.h"
+#include "mf/MfInternal.h"
 
 #include <functional>
 #include <mutex>

@@ -3,7 +3,7 @@
 // caps state. Attributes the caps do not state are left out rather than guessed.
 #pragma once
 
-#include "ComObject.h"
+#include "mf/objects/ComObject.h"
 
 #include <mfapi.h>
 

@@ -1,6 +1,6 @@
 #include "CaptureDeviceList.h"
 
-#include "FrameworkStart.h"
+#include "mf/startup/FrameworkStart.h"
 #include "VirtualDevice.h"
 
 #include <algorithm>
