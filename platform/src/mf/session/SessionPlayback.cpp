@@ -489,7 +489,7 @@ void SessionPlayback::OnEndOfStream() {
 void SessionPlayback::OnError(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    HRESULT status = ResultFromGstError(error);
+    HRESULT status = ResultFromGstError(error, GstErrorSite::Pipeline);
     if (error) g_error_free(error);
     if (phase_ == Phase::Prerolling) phase_ = Phase::Failed;
     pipeline_->failed = true;

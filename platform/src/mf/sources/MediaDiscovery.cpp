@@ -1,5 +1,6 @@
 #include "MediaDiscovery.h"
 
+#include "mf/GstResult.h"
 #include "mf/startup/FrameworkStart.h"
 #include "mf/startup/KeptObject.h"
 #include "StalledReadWatch.h"
@@ -121,11 +122,7 @@ bool IsResolverScheme(const char* protocol) {
 
 HRESULT ResultFromDiscovery(GstDiscovererResult result, const GError* error) {
     if (result == GST_DISCOVERER_URI_INVALID) return MF_E_UNSUPPORTED_SCHEME;
-    if (error && error->domain == GST_RESOURCE_ERROR) {
-        if (error->code == GST_RESOURCE_ERROR_NOT_FOUND) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        if (error->code == GST_RESOURCE_ERROR_NOT_AUTHORIZED) return E_ACCESSDENIED;
-    }
-    return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+    return ResultFromGstError(error, GstErrorSite::Discovery);
 }
 
 }  // namespace
