@@ -51,7 +51,7 @@
 #include <optional>
 #include <thread>
 
-class SessionPlayback : private tq::render::AudioClockRepair::Session {
+class SessionPlayback final : private tq::render::AudioClockRepair::Session {
 public:
     enum class Command { SetTopology, Start, Pause, Stop, ClearTopologies, Close, SetRate };
     struct Request {

@@ -1,5 +1,5 @@
-// Helpers of the media framework source tests: result-code checks that report the caller's
-// line, UTF-16 text and fixtures.
+// Helpers of the media framework's suites (mf_objects, mf_sources, mf_devices, mf_startup):
+// result-code checks that report the caller's line, UTF-16 text and fixtures.
 #pragma once
 
 #include <ComPtr.h>
