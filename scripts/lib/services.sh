@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts or stops what the tests need: a virtual X server and a PulseAudio server whose default
-# sink is a null sink (its monitor can be recorded), with one silent stream kept open on it so
-# new streams start without the null sink's start-up delay.
-#   source scripts/test-services.sh; tq_services_start; ...; tq_services_stop
+# The test services: what the suites, the demo's headless run and the benchmarks need, a virtual
+# X server and a PulseAudio server whose default sink is a null sink (its monitor can be
+# recorded), with one silent stream kept open on it so new streams start without the null sink's
+# start-up delay.
+#   source scripts/lib/services.sh; tq_services_start; ...; tq_services_stop
 tq_services_start() {
   export TQ_SERVICES_DIR
   TQ_SERVICES_DIR=$(mktemp -d /tmp/tarquen-services.XXXXXX)

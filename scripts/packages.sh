@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian packages from the committed tree (git archive of HEAD) in a scratch folder,
-# runs lintian on them (any error fails; warnings, information and pedantic notes are printed),
-# unpacks them with dpkg -x into a scratch root, and against that root builds and runs the C host
-# (with pkg-config and with the CMake package), the packaged tarquen-play and an import of the
-# packaged binding, under a virtual X server and audio sink.
-#   scripts/test-packages.sh
+# Builds the Debian packages from the committed tree (git archive of HEAD) in a scratch folder and
+# checks them: runs lintian on them (any error fails; warnings, information and pedantic notes are
+# printed), unpacks them with dpkg -x into a scratch root, and against that root builds and runs
+# the C host (with pkg-config and with the CMake package), the packaged tarquen-play and an import
+# of the packaged binding, under a virtual X server and audio sink.
+#   scripts/packages.sh
 # TQ_FIXTURES names a folder of generated fixtures (made in the scratch folder when unset);
 # TQ_KEEP=1 keeps the scratch folder.
 set -euo pipefail
@@ -49,7 +49,7 @@ for deb in "$work"/*.deb; do
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print "  " $6 ($7 ? " " $7 " " $8 : "") }'
 done
 
-source "$here/scripts/test-services.sh"
+source "$here/scripts/lib/services.sh"
 if [ -z "${DISPLAY:-}" ]; then
   trap 'tq_services_stop; cleanup' EXIT
   tq_services_start
