@@ -14,7 +14,7 @@ windows=false
 if [ "${1:-}" = --windows ]; then windows=true; shift; fi
 
 packages=(
-  build-essential cmake pkg-config git clang llvm libgtest-dev libgmock-dev
+  build-essential cmake pkg-config git clang clang-format llvm libgtest-dev libgmock-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-pulseaudio
