@@ -9,7 +9,8 @@
 namespace {
 
 // Of the types a file's video stream is offered in, the one the renderer takes as it is: a source
-// that offers its stream in several types (decoded) leaves the choice to the application, and the
+// that offers its stream in several types (decoded) leaves the choice to the application, which
+// makes it through the stream's type handler (SetCurrentMediaType, the framework's way), and the
 // session finds no path to the video renderer for some of them unless its current type is NV12
 // (Wine's source, which offers decoded video first in another type). A stream that offers only its
 // one type (a compressed one, as a Windows file source's does) has nothing to choose. A live

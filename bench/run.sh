@@ -32,7 +32,7 @@ own_services=0
 cleanup() { rm -rf "$log"; [ $own_services = 0 ] || tq_services_stop; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] || ! pactl info >/dev/null 2>&1; then
-  source "$here/scripts/test-services.sh"
+  source "$here/scripts/lib/services.sh"
   own_services=1
   tq_services_start
 fi

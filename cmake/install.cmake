@@ -20,8 +20,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/TarquenConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/TarquenConfig.cmake ${PROJECT_BINARY_DIR}/TarquenConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tarquen)
 
-if(TQ_TESTS AND NOT TQ_SANITIZE AND NOT TQ_TSAN)
+if(TQ_TESTS AND NOT TQ_SANITIZE)
   add_test(NAME installed_package_host
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/run.sh ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/fixtures)
-  set_tests_properties(installed_package_host PROPERTIES FIXTURES_REQUIRED media TIMEOUT 120)
+  set_tests_properties(installed_package_host PROPERTIES LABELS install FIXTURES_REQUIRED media TIMEOUT 120)
 endif()

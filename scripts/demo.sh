@@ -10,14 +10,15 @@ windows=false
 if [ "${1:-}" = "--windows" ]; then windows=true; shift; fi
 
 if $windows; then
-  bash "$here/scripts/build-windows.sh" "$here/build-windows"
+  bash "$here/scripts/setup.sh" --windows
+  bash "$here/scripts/build.sh" mingw-i686
   play=(bash "$here/windows/tests/run-under-wine.sh" "$here/build-windows/hosts/windows/tarquen-play.exe")
 else
   bash "$here/scripts/setup.sh" "$here/build"
   play=("$here/build/hosts/tarquen-play")
 fi
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  source "$here/scripts/test-services.sh"
+  source "$here/scripts/lib/services.sh"
   trap tq_services_stop EXIT
   tq_services_start
   echo "no display: running headless on a virtual X server ($DISPLAY)"

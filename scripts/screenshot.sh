@@ -4,7 +4,7 @@
 # ImageMagick (apt-get install twm imagemagick); not part of the tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/scripts/test-services.sh"
+source "$here/scripts/lib/services.sh"
 trap tq_services_stop EXIT
 tq_services_start
 # Windows go where they ask to be, without the user placing them.

@@ -1,36 +1,56 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows builds (32- and 64-bit), their archives
-# (scripts/package-windows.sh) and their tests under Wine, the archives' test among them, all
-# under a virtual X server and a PulseAudio null sink.
+# Sets up, builds and runs Tarquen's tests under a virtual X server and a PulseAudio null sink
+# (scripts/lib/services.sh), as root on Debian 12 (scripts/setup.sh installs what is missing).
+#   scripts/test.sh            every tree of CMakePresets.json with its suites: default, asan, tsan
+#                              (the race runs), fuzz, and Tarquen.dll's mingw-i686 and mingw-x86_64
+#                              under Wine, with their archives (scripts/package-windows.sh); then
+#                              the Debian packages (scripts/packages.sh) and the benchmarks once
+#                              in their short form, so that they keep working
+#   scripts/test.sh TREE...    those trees only, e.g. scripts/test.sh mingw-x86_64
+# The suites' labels and what each needs: tests/README.md. TQ_JOBS (default: the processors) caps
+# the jobs of the builds and of the suites that run in parallel.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${TQ_JOBS:-$(nproc)}
+export TQ_JOBS=$jobs
+everything=false
+trees=("$@")
+if [ $# -eq 0 ]; then
+  everything=true
+  trees=(default asan tsan fuzz mingw-i686 mingw-x86_64)
+fi
 
-bash "$here/scripts/setup.sh" "$here/build"
-bash "$here/scripts/setup.sh" "$here/build-asan" -DTQ_SANITIZE=ON
-
-source "$here/scripts/test-services.sh"
-trap tq_services_stop EXIT
-tq_services_start
-
-status=0
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for tree in build build-asan; do
-  echo "=== tests: $tree"
-  (cd "$here/$tree" && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+windows=()
+for tree in "${trees[@]}"; do
+  case $tree in mingw-*) windows=(--windows) ;; esac
 done
-echo "=== tests: build-windows"
-bash "$here/scripts/test-windows.sh" "$here/build-windows" || status=1
-echo "=== tests: build-windows64"
-bash "$here/scripts/test-windows.sh" --64 "$here/build-windows64" || status=1
-# The Debian packages of the committed tree, checked by lintian and used from a dpkg -x root.
-echo "=== packages"
-TQ_FIXTURES="$here/build/fixtures" bash "$here/scripts/test-packages.sh" || status=1
-# The reliability steps use the fixtures the normal tree's tests made.
-TQ_FIXTURES="$here/build/fixtures" bash "$here/scripts/extra-tests.sh" || status=1
-# The benchmarks once in their short form, so that they keep working; their figures are not checked.
-echo "=== bench (short)"
-TQ_BUILD="$here/build" bash "$here/bench/run.sh" --short || status=1
+bash "$here/scripts/setup.sh" "${windows[@]}"
+
+if [ -z "${TQ_SERVICES_DIR:-}" ]; then
+  source "$here/scripts/lib/services.sh"
+  trap tq_services_stop EXIT
+  tq_services_start
+fi
+
+cd "$here"
+status=0
+for tree in "${trees[@]}"; do
+  echo "=== tests: $tree"
+  bash scripts/build.sh "$tree" || { status=1; continue; }
+  # The Windows trees' preset runs their tests one at a time; their archive, which one of the
+  # Wine tests uses, is made from what the tree built.
+  parallel=(-j"$jobs")
+  case $tree in
+    mingw-i686) parallel=(); bash scripts/package-windows.sh build-windows || status=1 ;;
+    mingw-x86_64) parallel=(); bash scripts/package-windows.sh build-windows64 || status=1 ;;
+  esac
+  ctest --preset "$tree" "${parallel[@]}" || status=1
+done
+if $everything; then
+  # The Debian packages of the committed tree, checked by lintian and used from a dpkg -x root.
+  echo "=== packages"
+  TQ_FIXTURES="$here/build/fixtures" bash scripts/packages.sh || status=1
+  echo "=== bench (short)"
+  TQ_BUILD="$here/build" bash bench/run.sh --short || status=1
+fi
 exit $status

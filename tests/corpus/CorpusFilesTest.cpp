@@ -1,5 +1,5 @@
 // Real media through the exports: test files of other projects, from their Debian source packages
-// (scripts/fetch-corpus.sh, into TQ_CORPUS, with their origins in its MANIFEST), played one after
+// (fetch-corpus.sh, into TQ_CORPUS, with their origins in its MANIFEST), played one after
 // the other by one player in one process. Each plays and its position moves, or it ends or is
 // refused in a way the host sees, within its bound; its report has no NAN and says what plays;
 // a seek lands where the medium can seek.
@@ -131,7 +131,7 @@ TEST_F(CorpusFiles, EachPlaysOrEndsOrIsRefusedVisibly) {
     ASSERT_FALSE(dir.empty()) << "TQ_CORPUS names no folder";
     std::ifstream manifest(dir + "/MANIFEST");
     ASSERT_TRUE(manifest.good()) << "no corpus in " << dir
-                                 << ": scripts/fetch-corpus.sh could not read Debian's archive";
+                                 << ": tests/corpus/fetch-corpus.sh could not read Debian's archive";
     for (const CorpusCase& c : kCases) {
         SCOPED_TRACE(c.file);
         const auto loadStart = std::chrono::steady_clock::now();

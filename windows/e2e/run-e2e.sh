@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=$1 dll=$2 fixtures=$3 case=$4
 command -v parec >/dev/null && pactl info >/dev/null 2>&1 ||
-  { echo "SKIPPED: no audio server to listen to (scripts/test-services.sh starts one)"; exit 77; }
+  { echo "SKIPPED: no audio server to listen to (scripts/lib/services.sh starts one)"; exit 77; }
 
 work=$(mktemp -d /tmp/tarquen-dll-e2e.XXXXXX)
 sink=tq_dll_e2e_$$

@@ -166,7 +166,7 @@ def main():
     args = parser.parse_args()
 
     if shutil.which(args.mingw_cxx) is None:
-        print("SKIPPED: %s is not installed (scripts/setup-windows.sh installs it)" % args.mingw_cxx)
+        print("SKIPPED: %s is not installed (scripts/setup.sh --windows installs it)" % args.mingw_cxx)
         return SKIP
     guids, integers, enumerators = layer_names(args.include)
     with tempfile.TemporaryDirectory() as work:

@@ -2,13 +2,13 @@
 # Runs a Windows program under Wine (WINEARCH win32, the default, or win64), in the prefix named
 # by WINEPREFIX when there is one (the test run's, windows/tests/wine-prefix.sh), else in a fresh
 # prefix of its own removed afterwards.
-# Needs the X server and audio server of scripts/test-services.sh (DISPLAY, PULSE_SERVER).
+# Needs the X server and audio server of scripts/lib/services.sh (DISPLAY, PULSE_SERVER).
 #   windows/tests/run-under-wine.sh PROGRAM.exe [ARGUMENTS...]
 # A Linux path among the arguments is handed on as Wine's Z: path.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (scripts/setup-windows.sh installs it)"; exit 77; }
-[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no X server (scripts/test-services.sh starts one)"; exit 77; }
+command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (scripts/setup.sh --windows installs it)"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no X server (scripts/lib/services.sh starts one)"; exit 77; }
 
 if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX/drive_c" ]; then
   prefix=$(mktemp -d /tmp/tarquen-wine.XXXXXX)

@@ -6,7 +6,7 @@
 set -euo pipefail
 action=$1
 export WINEPREFIX=$2 WINEARCH=${WINEARCH:-win32} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (scripts/setup-windows.sh installs it)"; exit 77; }
+command -v wine >/dev/null || { echo "SKIPPED: wine is not installed (scripts/setup.sh --windows installs it)"; exit 77; }
 
 case $action in
   create)

@@ -1,7 +1,7 @@
 // The audio renderer: a sink bin for raw audio with per-channel levels (IMFAudioStreamVolume).
 #pragma once
 
-#include "mf/ComObject.h"
+#include "mf/objects/ComObject.h"
 #include "mf/MfInternal.h"
 #include "ChannelGain.h"
 

@@ -7,7 +7,7 @@
 // bars per aspect-ratio mode exactly, which the overlay sinks do not let us control.
 #pragma once
 
-#include "mf/ComObject.h"
+#include "mf/objects/ComObject.h"
 #include "mf/MfInternal.h"
 #include "VideoPresenter.h"
 

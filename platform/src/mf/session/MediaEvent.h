@@ -5,8 +5,8 @@
 // attributes have their store's own lock.
 #pragma once
 
-#include "../AttributesImpl.h"
-#include "../ComObject.h"
+#include "mf/objects/AttributesImpl.h"
+#include "mf/objects/ComObject.h"
 
 class MediaEvent final : public ComObject<AttributesImpl<IMFMediaEvent>> {
 public:

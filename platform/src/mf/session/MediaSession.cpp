@@ -41,7 +41,19 @@ HRESULT MediaSession::QueueEvent(MediaEventType type, REFGUID extendedType, HRES
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-HRESULT MediaSession::Request(SessionPlayback::Request request, bool (*allowed)(Requested), Requested next) {
+bool MediaSession::AnyState(Requested) { return true; }
+
+bool MediaSession::HasTopology(Requested requested) {
+    return requested != Requested::NoTopology && requested != Requested::Closed;
+}
+
+HRESULT MediaSession::CheckNotShutDown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return playback_ ? S_OK : MF_E_SHUTDOWN;
+}
+
+HRESULT MediaSession::Submit(SessionPlayback::Request request, bool (*allowed)(Requested),
+                             std::optional<Requested> next) {
     std::shared_ptr<SessionPlayback> playback;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -49,7 +61,8 @@ HRESULT MediaSession::Request(SessionPlayback::Request request, bool (*allowed)(
         if (!allowed(requested_)) return requested_ == Requested::Paused || requested_ == Requested::Stopped
                                              ? MF_E_INVALID_STATE_TRANSITION
                                              : MF_E_INVALIDREQUEST;
-        requested_ = next;
+        if (next) requested_ = *next;
+        if (request.command == SessionPlayback::Command::SetTopology) topology_ = request.topology;
         playback = playback_;
     }
     try {
@@ -62,32 +75,15 @@ HRESULT MediaSession::Request(SessionPlayback::Request request, bool (*allowed)(
 
 HRESULT MediaSession::SetTopology(DWORD, IMFTopology* topology) {
     if (!topology) return E_INVALIDARG;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!playback_) return MF_E_SHUTDOWN;
-        if (requested_ == Requested::Closed) return MF_E_INVALIDREQUEST;
-        topology_ = ComPtr<IMFTopology>(topology);
-    }
     SessionPlayback::Request request{SessionPlayback::Command::SetTopology};
     request.topology = ComPtr<IMFTopology>(topology);
-    return Request(std::move(request), [](Requested r) { return r != Requested::Closed; }, Requested::Stopped);
+    return Submit(std::move(request), [](Requested r) { return r != Requested::Closed; }, Requested::Stopped);
 }
 
 // Only the topology being played is ever held, so there is nothing queued to clear; the
 // answer still comes in order after the requests before it.
 HRESULT MediaSession::ClearTopologies() {
-    std::shared_ptr<SessionPlayback> playback;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!playback_) return MF_E_SHUTDOWN;
-        playback = playback_;
-    }
-    try {
-        playback->Post({SessionPlayback::Command::ClearTopologies});
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return Submit({SessionPlayback::Command::ClearTopologies}, AnyState, std::nullopt);
 }
 
 HRESULT MediaSession::Start(const GUID* timeFormat, const PROPVARIANT* startPosition) {
@@ -101,25 +97,21 @@ HRESULT MediaSession::Start(const GUID* timeFormat, const PROPVARIANT* startPosi
     } else if (startPosition->vt != VT_EMPTY) {
         return MF_E_UNSUPPORTED_TIME_FORMAT;
     }
-    return Request(std::move(request),
-                   [](Requested r) { return r != Requested::NoTopology && r != Requested::Closed; },
-                   Requested::Started);
+    return Submit(std::move(request), HasTopology, Requested::Started);
 }
 
 HRESULT MediaSession::Pause() {
-    return Request({SessionPlayback::Command::Pause},
-                   [](Requested r) { return r == Requested::Started || r == Requested::Paused; }, Requested::Paused);
+    return Submit({SessionPlayback::Command::Pause},
+                  [](Requested r) { return r == Requested::Started || r == Requested::Paused; }, Requested::Paused);
 }
 
 HRESULT MediaSession::Stop() {
-    return Request({SessionPlayback::Command::Stop},
-                   [](Requested r) { return r != Requested::NoTopology && r != Requested::Closed; },
-                   Requested::Stopped);
+    return Submit({SessionPlayback::Command::Stop}, HasTopology, Requested::Stopped);
 }
 
 // A closed session may be closed again; it answers with another MESessionClosed.
 HRESULT MediaSession::Close() {
-    return Request({SessionPlayback::Command::Close}, [](Requested) { return true; }, Requested::Closed);
+    return Submit({SessionPlayback::Command::Close}, AnyState, Requested::Closed);
 }
 
 HRESULT MediaSession::Shutdown() {
@@ -148,12 +140,9 @@ HRESULT MediaSession::GetClock(IMFClock** clock) {
 HRESULT MediaSession::GetSessionCapabilities(DWORD* caps) {
     if (!caps) return E_POINTER;
     *caps = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!playback_) return MF_E_SHUTDOWN;
-    }
-    *caps = shared_->Capabilities();
-    return S_OK;
+    HRESULT hr = CheckNotShutDown();
+    if (SUCCEEDED(hr)) *caps = shared_->Capabilities();
+    return hr;
 }
 
 HRESULT MediaSession::GetFullTopology(DWORD, TOPOID, IMFTopology** topology) {
@@ -176,10 +165,8 @@ HRESULT MediaSession::RendererService(ITqRenderer* renderer, REFIID riid, LPVOID
 HRESULT MediaSession::GetService(REFGUID service, REFIID riid, LPVOID* ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!playback_) return MF_E_SHUTDOWN;
-    }
+    HRESULT hr = CheckNotShutDown();
+    if (FAILED(hr)) return hr;
     if (!shared_->Ready()) return MF_E_UNSUPPORTED_SERVICE;
     SessionShared::Media media = shared_->ReadyMedia();
     if (service == MR_STREAM_VOLUME_SERVICE) return RendererService(media.audio.Get(), riid, ppv);
@@ -195,10 +182,8 @@ HRESULT MediaSession::GetService(REFGUID service, REFIID riid, LPVOID* ppv) {
 // Rate
 
 HRESULT MediaSession::RateRange(MFRATE_DIRECTION direction, BOOL thin, float* slowest, float* fastest) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!playback_) return MF_E_SHUTDOWN;
-    }
+    HRESULT hr = CheckNotShutDown();
+    if (FAILED(hr)) return hr;
     if (direction != MFRATE_FORWARD) return MF_E_REVERSE_UNSUPPORTED;
     shared_->RateRange(thin, slowest, fastest);
     return S_OK;
@@ -238,29 +223,14 @@ HRESULT MediaSession::SetRate(BOOL thin, float rate) {
     SessionPlayback::Request request{SessionPlayback::Command::SetRate};
     request.thin = thin ? TRUE : FALSE;
     request.rate = rate;
-    std::shared_ptr<SessionPlayback> playback;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!playback_) return MF_E_SHUTDOWN;
-        if (requested_ == Requested::NoTopology || requested_ == Requested::Closed) return MF_E_INVALIDREQUEST;
-        playback = playback_;
-    }
-    try {
-        playback->Post(std::move(request));
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return Submit(std::move(request), HasTopology, std::nullopt);
 }
 
 HRESULT MediaSession::GetRate(BOOL* thin, float* rate) {
     if (!rate) return E_POINTER;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!playback_) return MF_E_SHUTDOWN;
-    }
-    shared_->Rate(thin, rate);
-    return S_OK;
+    HRESULT hr = CheckNotShutDown();
+    if (SUCCEEDED(hr)) shared_->Rate(thin, rate);
+    return hr;
 }
 
 // ---------------------------------------------------------------------------------------------

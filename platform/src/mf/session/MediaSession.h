@@ -15,13 +15,14 @@
 // under it.
 #pragma once
 
-#include "../ComObject.h"
+#include "mf/objects/ComObject.h"
 #include "EventQueue.h"
 #include "SessionPlayback.h"
 #include "SessionShared.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class PresentationClock;
 
@@ -61,9 +62,15 @@ public:
 private:
     enum class Requested { NoTopology, Stopped, Started, Paused, Closed };
 
-    // Checks the request against the requested state (under mutex_), moves it to next, and
-    // posts the command. allowed says which states accept it.
-    HRESULT Request(SessionPlayback::Request request, bool (*allowed)(Requested), Requested next);
+    // MF_E_SHUTDOWN once shut down, else S_OK. Takes mutex_.
+    HRESULT CheckNotShutDown();
+    // Every request goes to the command thread through here: checks it against the requested
+    // state (under mutex_; allowed says which states accept it), moves that state on to next
+    // (unless nullopt), keeps a topology it sets, and posts it.
+    HRESULT Submit(SessionPlayback::Request request, bool (*allowed)(Requested), std::optional<Requested> next);
+    // Which requested states accept a request.
+    static bool AnyState(Requested requested);
+    static bool HasTopology(Requested requested);
     HRESULT RateRange(MFRATE_DIRECTION direction, BOOL thin, float* slowest, float* fastest);
     HRESULT RendererService(ITqRenderer* renderer, REFIID riid, LPVOID* ppv);
 

@@ -4,7 +4,7 @@
 // Thread safety: any thread; the state it reads has its own lock.
 #pragma once
 
-#include "../ComObject.h"
+#include "mf/objects/ComObject.h"
 #include "SessionShared.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "SessionPipeline.h"
 
-#include "../KeptObject.h"
+#include "mf/startup/KeptObject.h"
 #include "MemoryGiveBack.h"
 
 #include <mfapi.h>

@@ -4,7 +4,7 @@
 // played its file without failing is kept for the next file's pipeline.
 #pragma once
 
-#include "../MfInternal.h"
+#include "mf/MfInternal.h"
 
 #include <mfidl.h>
 

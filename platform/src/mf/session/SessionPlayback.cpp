@@ -1,6 +1,6 @@
 #include "SessionPlayback.h"
 
-#include "GstResult.h"
+#include "mf/GstResult.h"
 #include "MediaEvent.h"
 
 #include <utility>
@@ -11,19 +11,11 @@ namespace {
 // can never settle (a device that delivers nothing, a sink that hangs) does not hold the queue.
 constexpr guint kSettleTimeoutMs = 10000;
 const HRESULT kSettleTimedOut = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-// How far the clock may seem to move while the pipeline is held before it counts as running on.
-constexpr GstClockTime kHeldClockSlack = 100 * GST_MSECOND;
-// How often a started pipeline's clock is looked at, and how far ahead of the time the pipeline
-// has existed it may read before, standing, it counts as broken.
-constexpr guint kClockWatchMs = 500;
-constexpr GstClockTime kClockAheadSlack = 10 * GST_SECOND;
 
 }  // namespace
 
 SessionPlayback::SessionPlayback(std::shared_ptr<SessionShared> shared, std::shared_ptr<EventQueue> events)
     : shared_(std::move(shared)), events_(std::move(events)) {
-    context_ = g_main_context_new();
-    loop_ = g_main_loop_new(context_, FALSE);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -78,24 +70,33 @@ gboolean SessionPlayback::DrainThunk(gpointer self) {
 }
 
 void SessionPlayback::Drain() {
-    while (!inFlight_) {
-        Request request;
-        {
-            std::lock_guard<std::mutex> lock(requestsMutex_);
-            if (requests_.empty()) break;
-            request = std::move(requests_.front());
-            requests_.pop_front();
+    for (;;) {
+        QueueHead head = TakeHead(!inFlight_);
+        if (!head.request) {
+            if (inFlight_ && inFlight_->command == Command::SetTopology) PlayEarlyWhenNextStarts(head.plainStartWaits);
+            return;
         }
         // A failure inside one request ends that request only; nothing unwinds into GLib.
         try {
-            Begin(request);
+            Begin(*head.request);
         } catch (...) {
             CancelDeadline();
             inFlight_.reset();
             Queue(MEError, E_OUTOFMEMORY);
         }
     }
-    if (inFlight_ && inFlight_->command == Command::SetTopology) PlayEarlyWhenNextStarts();
+}
+
+SessionPlayback::QueueHead SessionPlayback::TakeHead(bool take) {
+    QueueHead head;
+    std::lock_guard<std::mutex> lock(requestsMutex_);
+    if (take && !requests_.empty()) {
+        head.request = std::move(requests_.front());
+        requests_.pop_front();
+    }
+    head.plainStartWaits =
+        !requests_.empty() && requests_.front().command == Command::Start && !requests_.front().hasPosition;
+    return head;
 }
 
 void SessionPlayback::Begin(const Request& request) {
@@ -122,7 +123,8 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
         return;
     }
     pipeline_ = std::move(built);
-    pipelineBuilt_ = g_get_monotonic_time();
+    audioClock_.Attach(pipeline_->pipeline, pipeline_->audio ? pipeline_->audio->SinkElement() : nullptr,
+                       pipeline_->source->IsLive());
     topology_ = ComPtr<IMFTopology>(topology);
     GstBus* bus = gst_element_get_bus(pipeline_->pipeline);
     busWatch_ = gst_bus_create_watch(bus);
@@ -138,7 +140,6 @@ void SessionPlayback::OnSetTopology(IMFTopology* topology) {
     shared_->Rate(nullptr, &rate);
     requested_ = Presentation{Transport::Stopped, rate != 1.0f};
     playingEarly_ = false;
-    heldClockTime_ = GST_CLOCK_TIME_NONE;
     selectionApplied_ = false;
     QueueWithTopology(MESessionTopologySet, S_OK, topology);
     // The next request begins once the preroll is done; its events (topology ready, capabilities)
@@ -164,8 +165,7 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
     }
     const bool resume = requested_.transport == Transport::Started || requested_.transport == Transport::Paused;
     if (!hasPosition) position = resume ? CurrentPosition() : 0;
-    const bool restart = ClockRanOnWhileHeld() && RestartAudioSink();
-    heldClockTime_ = GST_CLOCK_TIME_NONE;
+    const bool restart = audioClock_.RestartSinkIfRanOnWhileHeld();
     Operation start{Command::Start, MESessionStarted, GST_STATE_PLAYING};
     // A restarted sink has nothing prerolled: the seek where the start begins gives it its data.
     if ((hasPosition || restart || (!resume && requested_.rewind)) && Seekable()) start.seeking = SeekTo(position);
@@ -179,93 +179,6 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
         return;
     }
     Await(start);
-}
-
-// pulsesink's clock runs on while its stream waits corked for data it has never played (held
-// after its preroll, or paused right after its first start), so the pipeline would start that far
-// behind its clock: picture and sound would stand for as long as it was held. Such a sink is
-// started anew, with a stream whose clock starts when it does.
-bool SessionPlayback::ClockRanOnWhileHeld() {
-    if (heldClockTime_ == GST_CLOCK_TIME_NONE) return false;
-    GstClockTime now = ProvidedClockTime();
-    return now != GST_CLOCK_TIME_NONE && now > heldClockTime_ + kHeldClockSlack;
-}
-
-bool SessionPlayback::RestartAudioSink() {
-    GstElement* sink = pipeline_->audio ? pipeline_->audio->SinkElement() : nullptr;
-    if (!sink || gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
-    return gst_element_sync_state_with_parent(sink);
-}
-
-// pulsesink's clock now and then reads, after a flushing seek on a loaded machine, a time some
-// centuries ahead, and stands there: picture and sound stand with it while the pipeline is
-// PLAYING (read before the pipeline went on to PLAYING, it is its base time too). While started,
-// the clock is looked at; one that stands further ahead than the pipeline has existed gets a
-// fresh audio sink, whose clock runs again (on from that reading), and a seek where the
-// presentation stands gives it its data and the pipeline a new base time.
-void SessionPlayback::WatchClock() {
-    if (clockWatch_ || !pipeline_ || pipeline_->source->IsLive()) return;
-    lastClockReading_ = GST_CLOCK_TIME_NONE;
-    clockWatch_ = g_timeout_source_new(kClockWatchMs);
-    g_source_set_callback(clockWatch_, &SessionPlayback::ClockWatchThunk, this, nullptr);
-    g_source_attach(clockWatch_, context_);
-}
-
-void SessionPlayback::StopWatchingClock() {
-    if (!clockWatch_) return;
-    g_source_destroy(clockWatch_);
-    g_source_unref(clockWatch_);
-    clockWatch_ = nullptr;
-}
-
-gboolean SessionPlayback::ClockWatchThunk(gpointer self) {
-    auto* me = static_cast<SessionPlayback*>(self);
-    try {
-        if (!me->pipeline_ || me->requested_.transport != Transport::Started) {
-            me->StopWatchingClock();
-            return G_SOURCE_REMOVE;
-        }
-        if (me->ClockStandsAhead() && !me->inFlight_) me->RestartStalledAudio();
-    } catch (...) {
-    }
-    return G_SOURCE_CONTINUE;
-}
-
-bool SessionPlayback::ClockStandsAhead() {
-    GstClock* clock = gst_element_get_clock(pipeline_->pipeline);
-    if (!clock) return false;
-    const GstClockTime now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    const bool stands = now == lastClockReading_;
-    lastClockReading_ = now;
-    const GstClockTime existed = static_cast<GstClockTime>(g_get_monotonic_time() - pipelineBuilt_) * GST_USECOND;
-    return stands && now != GST_CLOCK_TIME_NONE && now > existed + kClockAheadSlack;
-}
-
-void SessionPlayback::RestartStalledAudio() {
-    if (!pipeline_->audio) return;
-    const MFTIME position = CurrentPosition();
-    if (gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        !RestartAudioSink())
-        return;
-    // No request of the host's: nothing is answered when it has settled.
-    Operation restart{Command::Start, MEUnknown, GST_STATE_PLAYING};
-    restart.seeking = SeekTo(position);
-    restart.playAfterPreroll = restart.seeking;
-    if (!restart.seeking) gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
-    Await(restart);
-}
-
-void SessionPlayback::NoteHeld() {
-    heldClockTime_ = pipeline_->source->IsLive() ? GST_CLOCK_TIME_NONE : ProvidedClockTime();
-}
-
-GstClockTime SessionPlayback::ProvidedClockTime() {
-    GstClock* clock = gst_element_provide_clock(pipeline_->pipeline);
-    if (!clock) return GST_CLOCK_TIME_NONE;
-    GstClockTime time = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    return time;
 }
 
 void SessionPlayback::OnPause() {
@@ -356,17 +269,17 @@ void SessionPlayback::Complete(HRESULT status) {
     case MESessionStarted:
         if (SUCCEEDED(status)) {
             shared_->SetClockState(MFCLOCK_STATE_RUNNING);
-            WatchClock();
+            audioClock_.WatchWhileStarted();
         }
         value.vt = VT_I8;
         value.hVal = done.startTime;
         break;
     case MESessionPaused:
         if (SUCCEEDED(status)) shared_->SetClockState(MFCLOCK_STATE_PAUSED);
-        if (pipeline_) NoteHeld();
+        audioClock_.NoteHeld();
         break;
     case MESessionStopped:
-        if (pipeline_) NoteHeld();
+        audioClock_.NoteHeld();
         break;
     case MESessionRateChanged:
         value.vt = VT_R4;
@@ -444,7 +357,7 @@ void SessionPlayback::OnAsyncDone() {
 void SessionPlayback::OnPrerolled() {
     phase_ = Phase::Ready;
     pipeline_->prerolled = true;
-    NoteHeld();
+    audioClock_.NoteHeld();
     SessionShared::Media media;
     media.audio = pipeline_->audio;
     media.video = pipeline_->video;
@@ -467,14 +380,10 @@ void SessionPlayback::OnPrerolled() {
     Settle();
 }
 
-void SessionPlayback::PlayEarlyWhenNextStarts() {
-    if (playingEarly_ || phase_ != Phase::Prerolling || requested_.rewind || pipeline_->source->IsLive() ||
-        pipeline_->audioIndex > 0 || pipeline_->videoIndex > 0)
+void SessionPlayback::PlayEarlyWhenNextStarts(bool plainStartWaits) {
+    if (!plainStartWaits || playingEarly_ || phase_ != Phase::Prerolling || requested_.rewind ||
+        pipeline_->source->IsLive() || pipeline_->audioIndex > 0 || pipeline_->videoIndex > 0)
         return;
-    {
-        std::lock_guard<std::mutex> lock(requestsMutex_);
-        if (requests_.empty() || requests_.front().command != Command::Start || requests_.front().hasPosition) return;
-    }
     playingEarly_ = true;
     gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
 }
@@ -497,13 +406,32 @@ void SessionPlayback::EndPresentation() {
 void SessionPlayback::OnError(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    HRESULT status = ResultFromGstError(error);
+    HRESULT status = ResultFromGstError(error, GstErrorSite::Pipeline);
     if (error) g_error_free(error);
     if (phase_ == Phase::Prerolling) phase_ = Phase::Failed;
     pipeline_->failed = true;
     Queue(MEError, status);
     // The request in flight will not settle now: it fails with the error.
     if (inFlight_) Complete(status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The audio clock's repair
+
+bool SessionPlayback::PresentationStarted() { return pipeline_ && requested_.transport == Transport::Started; }
+
+void SessionPlayback::OnAudioClockStalled() {
+    if (inFlight_ || !pipeline_->audio) return;
+    const MFTIME position = CurrentPosition();
+    if (gst_element_set_state(pipeline_->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        !audioClock_.RestartSink())
+        return;
+    // No request of the host's: nothing is answered when it has settled.
+    Operation restart{Command::Start, MEUnknown, GST_STATE_PLAYING};
+    restart.seeking = SeekTo(position);
+    restart.playAfterPreroll = restart.seeking;
+    if (!restart.seeking) gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING);
+    Await(restart);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,7 +444,7 @@ void SessionPlayback::TearDown() {
         busWatch_ = nullptr;
     }
     CancelDeadline();
-    StopWatchingClock();
+    audioClock_.Detach();
     inFlight_.reset();
     shared_->SetMedia(false, {});
     shared_->SetPipeline(nullptr);

@@ -7,6 +7,35 @@
 // out so far ask for (requested_: transport and whether the next start rewinds), which gives an
 // empty Start its meaning, and what the pipeline has confirmed, which is asked of GStreamer.
 //
+// What each request does, by the phase it begins in. One request is in flight at a time, so none
+// begins while a topology prerolls (Prerolling is the topology's own request in flight):
+//
+//   command          in phase Ready, the pipeline goes to        and the event owed once settled
+//   SetTopology      (any phase) a new pipeline, to PAUSED       MESessionTopologySet at once; then
+//                                                                the preroll's TopologyStatus READY
+//                                                                (and CapabilitiesChanged): Ready
+//   Start            PLAYING; a flushing seek first for a        MESessionStarted, VT_I8 position
+//                    position, a rewind or a restarted sink
+//   Pause            PAUSED                                      MESessionPaused
+//   Stop             PAUSED; the next start rewinds              MESessionStopped
+//   SetRate          started or paused: a flushing seek where    MESessionRateChanged, VT_R4 rate
+//                    it stands, staying PLAYING or PAUSED;
+//                    stopped: none, the next start rewinds
+//   Close            (any phase) NULL, the pipeline freed        MESessionClosed at once: Closed
+//   ClearTopologies  (any phase) none                            MESessionTopologiesCleared at once
+//
+// In the other phases (Empty, Failed, Closed) the pipeline is not touched: Start answers
+// MESessionStarted with MF_E_INVALIDREQUEST, Pause, Stop and SetRate their event with S_OK. A
+// request not settled within 10 s is answered with HRESULT_FROM_WIN32(ERROR_TIMEOUT) (a topology
+// then fails: Failed), one that an error overtakes with the error's code after MEError.
+//
+// MediaSession checks each request against the state requested before (its Requested), so that
+// what reaches this thread is always in order: NoTopology is phase Empty before any SetTopology;
+// SetTopology requests Stopped (transport Stopped), Start Started, Pause Paused (only from Started
+// or Paused), Stop Stopped (and a rewind), Close Closed (phase Closed); SetRate and ClearTopologies
+// leave it. The end of the stream moves the transport on to Ended (a rewind next) by itself, which
+// the session's Requested does not follow: it stays Started.
+//
 // Threads: Post and the destructor may be called from any thread but the command thread
 // itself; everything else runs on the command thread.
 #pragma once
@@ -14,6 +43,7 @@
 #include "EventQueue.h"
 #include "SessionPipeline.h"
 #include "SessionShared.h"
+#include "mf/render/AudioClockRepair.h"
 
 #include <deque>
 #include <memory>
@@ -21,7 +51,7 @@
 #include <optional>
 #include <thread>
 
-class SessionPlayback {
+class SessionPlayback final : private tq::render::AudioClockRepair::Session {
 public:
     enum class Command { SetTopology, Start, Pause, Stop, ClearTopologies, Close, SetRate };
     struct Request {
@@ -68,28 +98,23 @@ private:
         GSource* deadline = nullptr;
     };
 
+    // What the drain found at the head of the queue: the request it took, and whether the one
+    // then at the head is a start without a position (a preroll in flight may play early for it).
+    struct QueueHead {
+        std::optional<Request> request;
+        bool plainStartWaits = false;
+    };
+
     void Run();
     static gboolean DrainThunk(gpointer self);
     // Begins queued requests while none is in flight.
     void Drain();
+    // Takes the head of the queue when take is set (under requestsMutex_).
+    QueueHead TakeHead(bool take);
     void Begin(const Request& request);
 
     void OnSetTopology(IMFTopology* topology);
     void OnStart(bool hasPosition, MFTIME position);
-    bool ClockRanOnWhileHeld();
-    // Takes the audio sink down to READY and back, for a fresh stream; false when it could not.
-    bool RestartAudioSink();
-    // While started: a clock that stands at a time further ahead than the pipeline has existed
-    // is broken; the audio sink is started anew where the presentation stands.
-    void WatchClock();
-    void StopWatchingClock();
-    static gboolean ClockWatchThunk(gpointer self);
-    // Also notes the reading for the next look.
-    bool ClockStandsAhead();
-    void RestartStalledAudio();
-    // Notes the clock's reading as the pipeline settles held (prerolled, paused or stopped).
-    void NoteHeld();
-    GstClockTime ProvidedClockTime();
     void OnPause();
     void OnStop();
     void OnClose();
@@ -111,9 +136,14 @@ private:
     // The medium ended: MEEndOfPresentation and MESessionEnded, while it is started.
     void EndPresentation();
     void OnError(GstMessage* message);
-    // The start without a position that follows a preroll in the queue may send the pipeline on to
-    // PLAYING as soon as it has prerolled, instead of after the bus round trip.
-    void PlayEarlyWhenNextStarts();
+    // A start without a position waiting behind a preroll may send the pipeline on to PLAYING as
+    // soon as it has prerolled, instead of after the bus round trip.
+    void PlayEarlyWhenNextStarts(bool plainStartWaits);
+
+    // AudioClockRepair::Session.
+    bool PresentationStarted() override;
+    // Starts the audio sink anew where the presentation stands, unless a request is in flight.
+    void OnAudioClockStalled() override;
 
     void TearDown();
     void CancelDeadline();
@@ -128,8 +158,8 @@ private:
     // Immutable after construction.
     const std::shared_ptr<SessionShared> shared_;
     const std::shared_ptr<EventQueue> events_;
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
+    GMainContext* const context_ = g_main_context_new();
+    GMainLoop* const loop_ = g_main_loop_new(context_, FALSE);
 
     // Guarded by requestsMutex_.
     std::mutex requestsMutex_;
@@ -147,14 +177,9 @@ private:
     // start settles): the end comes once that start is answered.
     bool endWhileStarting_ = false;
     bool playingEarly_ = false;
-    // The clock the pipeline would choose, as read when it last settled held (prerolled, paused or
-    // stopped); NONE while it is not held, and for a live source.
-    GstClockTime heldClockTime_ = GST_CLOCK_TIME_NONE;
     bool selectionApplied_ = false;
-    gint64 pipelineBuilt_ = 0;  // monotonic µs at which pipeline_ was built
-    GSource* clockWatch_ = nullptr;
-    GstClockTime lastClockReading_ = GST_CLOCK_TIME_NONE;  // the clock watch's last look
     DWORD lastCaps_ = MFSESSIONCAP_START | MFSESSIONCAP_PAUSE;
+    tq::render::AudioClockRepair audioClock_{context_, *this};
 
     std::thread thread_;
 };

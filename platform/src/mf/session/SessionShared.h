@@ -5,7 +5,7 @@
 // reference, so a query from the host's thread never uses a pipeline the command thread freed.
 #pragma once
 
-#include "../MfInternal.h"
+#include "mf/MfInternal.h"
 
 #include <mfidl.h>
 

@@ -1,6 +1,6 @@
 #include "WorkQueue.h"
 
-#include "../AsyncResult.h"
+#include "mf/objects/AsyncResult.h"
 
 #include <mfapi.h>
 
