@@ -130,7 +130,9 @@ echo "=== $name: tarquen-play.exe from a folder of bin/'s files alone"
 mkdir "$work/alone"
 for file in Tarquen.dll Tarquen.pdb Tarquen.dll.debug tarquen-play.exe; do cp "$root/bin/$file" "$work/alone/"; done
 status=0
-run_from_file "$work/alone/tarquen-play.exe" --auto 1 "$media" || status=$?
+# Five seconds: time for the first load of a Wine process on a busy machine to open the 2 s WAV
+# and play it (one second was not, with both Windows trees' suites running beside it).
+run_from_file "$work/alone/tarquen-play.exe" --auto 5 "$media" || status=$?
 [ "$status" = 0 ] || { echo "$output"; fail "tarquen-play.exe exits with $status"; }
 echo "$output" | grep '^caption:' || true
 echo "$output" | grep -qxF 'caption: PLAYING...' || fail "tarquen-play.exe: no PLAYING... caption"
