@@ -2,9 +2,8 @@
 // counted copies of the guarded fields.
 #include "MfPlayerClass.h"
 
-#include <InternalFailure.h>
-
 #include <CallbackCaption.h>
+#include <InternalFailure.h>
 #include <mfapi.h>
 
 namespace {

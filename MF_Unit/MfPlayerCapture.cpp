@@ -3,11 +3,10 @@
 //
 // The device number of a capture open: the record has a single activation slot, number 0. Any
 // other number is refused like a failed open (the player reset, an internal failure raised).
-#include <InternalFailure.h>
 #include "MfPlayerClass.h"
 
+#include <InternalFailure.h>
 #include <Ole32Procs.h>
-
 #include <mfapi.h>
 
 #include <utility>
@@ -49,8 +48,10 @@ void ReadDeviceText(IMFActivate* device, REFGUID key, LPWSTR& text) {
 LPCWSTR NullWhenEmpty(LPCWSTR text) { return (text && text[0]) ? text : nullptr; }
 
 HRESULT SetSourceType(IMFAttributes* attributes, INT32 kind) {
-    if (kind == 0) return attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID);
-    if (kind == 1) return attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID);
+    if (kind == 0)
+        return attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID);
+    if (kind == 1)
+        return attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID);
     return S_OK;
 }
 
@@ -65,7 +66,8 @@ HRESULT ActivateEachVideoDevice(TCaptureDevices& d, ComPtr<IMFMediaSource>& sour
     if (FAILED(hr)) d.DeviceCount = 0;
     for (UINT32 i = 0; SUCCEEDED(hr) && d.Activations && i < d.DeviceCount; ++i) {
         source.Reset();
-        hr = d.Activations[i]->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(source.ReleaseAndGetAddressOf()));
+        hr = d.Activations[i]->ActivateObject(IID_IMFMediaSource,
+                                              reinterpret_cast<void**>(source.ReleaseAndGetAddressOf()));
     }
     source.Reset();
     ReleaseActivations(d.Activations, d.DeviceCount, true);
@@ -151,7 +153,8 @@ HRESULT TMfPlayer::CreateCaptureSource(LPCWSTR symbolicLink, ComPtr<IMFMediaSour
     HRESULT hr = MFCreateAttributes(attributes.ReleaseAndGetAddressOf(), 1);
     if (SUCCEEDED(hr))
         hr = attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID);
-    if (SUCCEEDED(hr)) hr = attributes->SetString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, symbolicLink);
+    if (SUCCEEDED(hr))
+        hr = attributes->SetString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, symbolicLink);
     if (SUCCEEDED(hr)) hr = MFCreateDeviceSource(attributes.Get(), source.ReleaseAndGetAddressOf());
     return hr;
 }

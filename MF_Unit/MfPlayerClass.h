@@ -21,9 +21,8 @@
 #include "OpenGate.h"
 #include "SessionRetirement.h"
 
-#include <PlayerCodes.h>
-
 #include <ComPtr.h>
+#include <PlayerCodes.h>
 #include <evr.h>
 #include <mfidl.h>
 
@@ -93,7 +92,7 @@ public:
 
     // The single values, which any thread reads at any time.
     TPlayerState GetState() const { return FState.load(); }
-    MFTIME GetPosition();  // MfPlayerTransport.cpp
+    MFTIME GetPosition();                            // MfPlayerTransport.cpp
     void GetTimeText(INT32 selector, BYTE* buffer);  // MfPlayerTransport.cpp
     UINT64 Duration() const { return FDuration; }
     UINT32 ChannelCount() const { return FChannelCount.load(); }
@@ -145,8 +144,7 @@ private:
                             DWORD index, HWND videoWindow);
     HRESULT AddSourceNode(IMFTopology* topology, IMFMediaSource* source, IMFPresentationDescriptor* descriptor,
                           IMFStreamDescriptor* stream, ComPtr<IMFTopologyNode>& node);
-    HRESULT AddOutputNode(IMFTopology* topology, IMFActivate* activate, DWORD streamId,
-                          ComPtr<IMFTopologyNode>& node);
+    HRESULT AddOutputNode(IMFTopology* topology, IMFActivate* activate, DWORD streamId, ComPtr<IMFTopologyNode>& node);
     HRESULT CreateRendererActivate(IMFStreamDescriptor* stream, HWND videoWindow, ComPtr<IMFActivate>& activate);
     // The end of an open: a Play the topology-set event held back runs (OpenGate.h), and the
     // open's hold of the framework's start, if it took one, goes.
@@ -235,11 +233,11 @@ private:
     std::atomic<UINT32> FChannelCount{0};
     std::atomic<UINT32> FSessionCloses{0};  // MESessionClosed events handled, counted before their stEmpty
     std::atomic<IMFMediaSession*> FClosedSession{nullptr};  // whose MESessionClosed was handled last; compared only
-    std::atomic<bool> FFrameworkStarted{false};  // the construction's start is not given back yet
+    std::atomic<bool> FFrameworkStarted{false};             // the construction's start is not given back yet
     // What holds the framework's start: the player until its start is given back, and each open
     // under way (another thread's Free must not shut the framework down under a resolution).
     std::atomic<int> FFrameworkHolds{0};
-    LONG FRefCount = 1;                           // interlocked operations only
+    LONG FRefCount = 1;  // interlocked operations only
 
     // Guarded by FServiceLock: the session (read by Invoke on the work-queue thread), the
     // services, the clock (read by GetPosition on any thread), the channel levels.

@@ -1,10 +1,9 @@
 // The session callback: each event is taken, the next one asked for, and the event handled.
 #include "MfPlayerClass.h"
-
-#include <InternalFailure.h>
 #include "SessionRetirement.h"
 #include "SessionService.h"
 
+#include <InternalFailure.h>
 #include <mfapi.h>
 
 HRESULT STDMETHODCALLTYPE TMfPlayer::Invoke(IMFAsyncResult* result) {
@@ -61,9 +60,7 @@ void TMfPlayer::HandleEvent(MediaEventType type, IMFMediaEvent* event) {
         case MESessionTopologySet:
             if (!FOpenGate.HoldPlay()) Play(TOnThread::Callback);
             break;
-        case MESessionStarted:
-            OnSessionStarted(event);
-            break;
+        case MESessionStarted: OnSessionStarted(event); break;
         case MESessionEnded:
         // An error ends playback (the session plays on no further: a stream that does not decode,
         // a renderer that refused its format), so it ends the medium as its end does, and the
@@ -76,11 +73,8 @@ void TMfPlayer::HandleEvent(MediaEventType type, IMFMediaEvent* event) {
             if (SUCCEEDED(event->GetUINT32(MF_EVENT_SESSIONCAPS, &caps))) FSessionCaps = caps;
             break;
         }
-        case MESessionTopologyStatus:
-            OnTopologyStatus(event);
-            break;
-        default:
-            break;
+        case MESessionTopologyStatus: OnTopologyStatus(event); break;
+        default: break;
     }
 }
 

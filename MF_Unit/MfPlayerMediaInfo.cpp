@@ -1,8 +1,7 @@
 // TMfPlayer::GetMediaInfo: the report of the opened file, from the player's table, file name and
 // duration. Host thread only; changes nothing but the slots.
-#include "MfPlayerClass.h"
-
 #include "../mediainfo/MediaInfoReport.h"
+#include "MfPlayerClass.h"
 
 void TMfPlayer::GetMediaInfo(BSTR* slots) {
     TMediaInfoInput input;

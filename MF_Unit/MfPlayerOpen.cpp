@@ -6,11 +6,10 @@
 // meanwhile.
 // One of them may overtake the open: a newer open, a close or a free lets go of the session this
 // open made. The open then ends at once, leaving everything to the call that overtook it.
+#include "../text/TextConvert.h"
 #include "HostCallLock.h"
 #include "MfPlayerClass.h"
 #include "SourceResolution.h"
-
-#include "../text/TextConvert.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -19,17 +18,13 @@
 
 BOOL TMfPlayer::MediaLoad(HWND videoWindow, LPCWSTR fileName) {
     switch (FPlayMode) {
-        case pmNone:
-            return FALSE;
-        case pmFile:
-            OpenFile(videoWindow, fileName);
-            break;
+        case pmNone: return FALSE;
+        case pmFile: OpenFile(videoWindow, fileName); break;
         case pmCaptureDevice:
             // The file-name word carries the device number here; it is never read as text.
             OpenCaptureDevice(videoWindow, static_cast<INT32>(reinterpret_cast<intptr_t>(fileName)));
             break;
-        default:
-            break;
+        default: break;
     }
     return TRUE;
 }

@@ -1,10 +1,9 @@
 // Playback rate: the forward range of the medium and rate changes through the session's rate
 // control service.
 #include "MfPlayerClass.h"
-
-#include <InternalFailure.h>
 #include "SessionService.h"
 
+#include <InternalFailure.h>
 #include <mferror.h>
 
 #include <cmath>

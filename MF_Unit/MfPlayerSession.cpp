@@ -6,11 +6,9 @@
 // for that, a reset does not.
 #include "MfPlayerClass.h"
 
-#include <InternalFailure.h>
-
 #include <CallbackCaption.h>
+#include <InternalFailure.h>
 #include <SentMessageWait.h>
-
 #include <mfapi.h>
 
 namespace {

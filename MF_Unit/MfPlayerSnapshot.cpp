@@ -1,17 +1,17 @@
 // TMfPlayer::SaveCurrentFrame: the renderer's current image written as a 32-bit BMP file.
 // Host thread only.
-#include <InternalFailure.h>
-#include "MfPlayerClass.h"
-
 #include "BoundedCall.h"
 #include "FrameSnapshot.h"
-#include <TaskMemory.h>
+#include "MfPlayerClass.h"
 #include "text/TextConvert.h"
 
+#include <InternalFailure.h>
+#include <TaskMemory.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -109,7 +109,9 @@ void SaveDisplayImage(IMFVideoDisplayControl* display, BSTR fileName) {
             BYTE* Dib = nullptr;
             DWORD Bytes = 0;
             HRESULT Result = E_PENDING;
-            ~TImage() { if (Dib) pCoTaskMemFree(Dib); }
+            ~TImage() {
+                if (Dib) pCoTaskMemFree(Dib);
+            }
         };
         auto taken = std::make_shared<TImage>();
         taken->Display = ComPtr<IMFVideoDisplayControl>(display);

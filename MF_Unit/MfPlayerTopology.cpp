@@ -1,9 +1,8 @@
 // The playback topology: one source node and one renderer node per selected stream.
 #include "MfPlayerClass.h"
 
-#include <Ole32Procs.h>
 #include <InternalFailure.h>
-
+#include <Ole32Procs.h>
 #include <mfapi.h>
 
 namespace {
@@ -43,7 +42,8 @@ void PrepareStreamType(IMFMediaSource* source, IMFStreamDescriptor* stream) {
     if (!pIsEqualGUID) return;  // the renderer's activation asserts it
     ComPtr<IMFMediaTypeHandler> handler;
     GUID majorType = GUID_NULL;
-    if (FAILED(stream->GetMediaTypeHandler(handler.ReleaseAndGetAddressOf())) || FAILED(handler->GetMajorType(&majorType)))
+    if (FAILED(stream->GetMediaTypeHandler(handler.ReleaseAndGetAddressOf())) ||
+        FAILED(handler->GetMajorType(&majorType)))
         return;
     if (pIsEqualGUID(majorType, MFMediaType_Video)) ChooseNv12WhereOffered(source, handler.Get());
 }
@@ -70,8 +70,8 @@ HRESULT TMfPlayer::CreatePlaybackTopology(IMFMediaSource* source, IMFPresentatio
     return hr;
 }
 
-HRESULT TMfPlayer::AddStreamBranch(IMFTopology* topology, IMFMediaSource* source,
-                                   IMFPresentationDescriptor* descriptor, DWORD index, HWND videoWindow) {
+HRESULT TMfPlayer::AddStreamBranch(IMFTopology* topology, IMFMediaSource* source, IMFPresentationDescriptor* descriptor,
+                                   DWORD index, HWND videoWindow) {
     Assert(topology != nullptr, "branch without a topology");
     BOOL selected = FALSE;
     ComPtr<IMFStreamDescriptor> stream;

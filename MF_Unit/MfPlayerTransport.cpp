@@ -1,7 +1,6 @@
 // Transport: play, pause, the host's state requests, seeking and the position.
-#include "MfPlayerClass.h"
-
 #include "../text/DurationText.h"
+#include "MfPlayerClass.h"
 
 #include <mferror.h>
 

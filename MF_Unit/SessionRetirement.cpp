@@ -1,9 +1,7 @@
 #include "SessionRetirement.h"
 
 #include <Ole32Procs.h>
-
 #include <SentMessageWait.h>
-
 #include <mfapi.h>
 
 #include <memory>

@@ -1,7 +1,6 @@
 #include "SourceResolution.h"
 
 #include <SentMessageWait.h>
-
 #include <mferror.h>
 
 #include <atomic>

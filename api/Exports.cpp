@@ -1,12 +1,12 @@
 // The 24 exports: check the player, forward to one operation, return a plain result.
-#include "ExportFrame.h"
-
-#include "../include/tarquen.h"
 #include "../mediainfo/MessageTexts.h"
 #include "AboutBox.h"
+#include "ExportFrame.h"
 #include "LibraryMain.h"
 
 #include <LibraryModule.h>
+
+#include "../include/tarquen.h"
 
 TMfPlayer* MfPlayer = nullptr;
 HWND OwnerWindow = nullptr;

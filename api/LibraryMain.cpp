@@ -83,8 +83,10 @@ void CALLBACK TrimTimerProc(HWND, UINT, UINT_PTR, DWORD) {
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     // The loader's notifications must not unwind; a failure of a step leaves the rest undone.
     try {
-        if (reason == DLL_PROCESS_ATTACH) LoadSequence(instance);
-        else if (reason == DLL_PROCESS_DETACH) UnloadSequence(kEntryUnderLoaderLock && reserved != nullptr);
+        if (reason == DLL_PROCESS_ATTACH)
+            LoadSequence(instance);
+        else if (reason == DLL_PROCESS_DETACH)
+            UnloadSequence(kEntryUnderLoaderLock && reserved != nullptr);
     } catch (...) {
     }
     return TRUE;
@@ -95,4 +97,3 @@ void CompleteLoadOnLoadingThread() {
 }
 
 HINSTANCE LibraryInstance() { return Instance; }
-

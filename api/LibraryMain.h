@@ -2,8 +2,8 @@
 // the values they set.
 #pragma once
 
-#include <LoaderEntry.h>
 #include <windows.h>
+#include <LoaderEntry.h>
 
 // The step of the load sequence that the loader lock holds back: on the loading thread, once,
 // its COM apartment. Called by Tarquen_Init; nothing elsewhere or afterwards.

@@ -1,8 +1,8 @@
 #include "Ole32Lookup.h"
 
-#include <LibraryModule.h>
-
 #include "text/AnsiText.h"
+
+#include <LibraryModule.h>
 
 HMODULE Ole32Module = nullptr;
 TCoInitializeExProc pCoInitializeEx = nullptr;

@@ -14,7 +14,6 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -66,9 +65,7 @@ struct Figure {
 int main(int argc, char** argv) {
     gst_init(&argc, &argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
-    const struct {
-        int width, height;
-    } frames[] = {{1920, 1080}, {854, 480}}, windows[] = {{640, 480}, {1920, 1080}};
+    const struct { int width, height; } frames[] = {{1920, 1080}, {854, 480}}, windows[] = {{640, 480}, {1920, 1080}};
     const GstVideoFormat formats[] = {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_NV12};
     const uint32_t black = 0xFF000000u;
 
@@ -83,8 +80,8 @@ int main(int argc, char** argv) {
                 GstVideoFrame frame;
                 gst_video_frame_map(&frame, &in, frameBuffer, GST_MAP_READ);
                 const PixelRect whole{0, 0, f.width, f.height};
-                const RECT at = PicturePlacement(whole, 1, 1, RECT{0, 0, w.width, w.height},
-                                                 MFVideoARMode_PreservePicture);
+                const RECT at =
+                    PicturePlacement(whole, 1, 1, RECT{0, 0, w.width, w.height}, MFVideoARMode_PreservePicture);
                 const int aw = at.right - at.left, ah = at.bottom - at.top;
 
                 GstVideoInfo out;

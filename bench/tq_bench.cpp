@@ -12,19 +12,17 @@
 //                                    N/10 cycles, for HOST: tarquen (no message pump),
 //                                    tarquen-pump, playbin, playbin-trim (malloc_trim(0) after
 //                                    each teardown)
-#include <tarquen.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <dirent.h>
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
-
 #include <malloc.h>
-
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <tarquen.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,9 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const int64_t kTicksPerSecond = 10000000;
 
-double MsSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 void Report(const char* name, double value, const char* unit) { std::printf("%s %.4f %s\n", name, value, unit); }
 
@@ -218,8 +214,8 @@ double PlaybinSeek(const std::string& file, Window window) {
     if (!gst_element_query_duration(playbin.Element(), GST_FORMAT_TIME, &duration)) return -1;
     const gint64 target = duration / 2;
     auto t0 = Clock::now();
-    gst_element_seek_simple(playbin.Element(), GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            target);
+    gst_element_seek_simple(playbin.Element(), GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), target);
     bool landed = WaitFor([&] { return std::llabs(playbin.Position() - target) < GST_SECOND / 10; }, 5000);
     return landed ? MsSince(t0) : -1;
 }
@@ -267,7 +263,8 @@ int Ops(const std::string& file) {
     Report("seek", MsSince(t0), "ms");
     Tarquen_MediaState(3);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Report("seek_landing_error", std::fabs(static_cast<double>(Tarquen_GetPos() - static_cast<int64_t>(target))) / 1e4, "ms");
+    Report("seek_landing_error", std::fabs(static_cast<double>(Tarquen_GetPos() - static_cast<int64_t>(target))) / 1e4,
+           "ms");
 
     // Snapshot of the frame on screen, beside one in-memory frame copy plus the same file write.
     // Each side writes a file of its own that does not exist yet: a file just removed, or one
@@ -276,7 +273,8 @@ int Ops(const std::string& file) {
     std::remove(bmp.c_str());
     std::remove(peerBmp.c_str());
     std::u16string wide = Utf16(bmp);
-    TARQUEN_BSTR name = SysAllocStringLen(reinterpret_cast<const TARQUEN_WCHAR*>(wide.data()), static_cast<uint32_t>(wide.size()));
+    TARQUEN_BSTR name =
+        SysAllocStringLen(reinterpret_cast<const TARQUEN_WCHAR*>(wide.data()), static_cast<uint32_t>(wide.size()));
     t0 = Clock::now();
     Tarquen_GetCurrentFrame(name);
     Report("snapshot", MsSince(t0), "ms");
@@ -314,7 +312,8 @@ int Ops(const std::string& file) {
     {
         t0 = Clock::now();
         std::vector<std::u16string> lines;
-        for (int i = 0; i < 14; ++i) lines.push_back(u"Framerate per(fps): 29.97 " + std::u16string(1, char16_t('a' + i)));
+        for (int i = 0; i < 14; ++i)
+            lines.push_back(u"Framerate per(fps): 29.97 " + std::u16string(1, char16_t('a' + i)));
         Report("peer_media_info_in_memory", MsSince(t0), "ms");
     }
 
@@ -337,7 +336,10 @@ struct Resident {
         std::string key;
         long kb = 0;
         while (status >> key) {
-            double* slot = key == "VmRSS:" ? &r.total : key == "RssAnon:" ? &r.anon : key == "RssFile:" ? &r.file : nullptr;
+            double* slot = key == "VmRSS:"     ? &r.total
+                           : key == "RssAnon:" ? &r.anon
+                           : key == "RssFile:" ? &r.file
+                                               : nullptr;
             if (slot && status >> kb) *slot = static_cast<double>(kb) / 1024.0;
             status.ignore(1 << 10, '\n');
         }
@@ -375,9 +377,9 @@ enum class CycleHost { Tarquen, TarquenPump, Playbin, PlaybinTrim };
 
 bool ParseCycleHost(const std::string& name, CycleHost* host) {
     static const std::pair<const char*, CycleHost> kHosts[] = {{"tarquen", CycleHost::Tarquen},
-                                                              {"tarquen-pump", CycleHost::TarquenPump},
-                                                              {"playbin", CycleHost::Playbin},
-                                                              {"playbin-trim", CycleHost::PlaybinTrim}};
+                                                               {"tarquen-pump", CycleHost::TarquenPump},
+                                                               {"playbin", CycleHost::Playbin},
+                                                               {"playbin-trim", CycleHost::PlaybinTrim}};
     for (const auto& [key, value] : kHosts)
         if (name == key) {
             *host = value;
@@ -400,7 +402,9 @@ bool WaitUnpumped(P pred, double timeoutMs) {
 // One load, playMs of play and a stop (the next load tears the session down), or a close
 // request in place of the stop. Returns how many threads the process had while it played.
 int TarquenCycle(Window video, const std::string& file, int playMs, bool pump, bool close) {
-    auto wait = [pump](auto pred, double timeoutMs) { return pump ? WaitFor(pred, timeoutMs) : WaitUnpumped(pred, timeoutMs); };
+    auto wait = [pump](auto pred, double timeoutMs) {
+        return pump ? WaitFor(pred, timeoutMs) : WaitUnpumped(pred, timeoutMs);
+    };
     Load(video, file);
     if (wait([] { return Tarquen_GetState() == 2; }, 5000)) {
         auto t0 = Clock::now();
@@ -445,7 +449,8 @@ int Cycles(CycleHost host, int n, int playMs, const std::vector<std::string>& fi
         threadsPeak = std::max(threadsPeak, threads);
         if (sample) {
             Report(("rss_cycle_" + std::to_string(i)).c_str(), Resident::Now().total, "MB");
-            Report(("malloc_in_use_cycle_" + std::to_string(i)).c_str(), static_cast<double>(mallinfo2().uordblks) / (1 << 20), "MB");
+            Report(("malloc_in_use_cycle_" + std::to_string(i)).c_str(),
+                   static_cast<double>(mallinfo2().uordblks) / (1 << 20), "MB");
         }
         // A close request shuts the framework down: the player is made anew, as a host does.
         if (sample && tarquen && i < n) {

@@ -16,7 +16,7 @@ typedef LPVOID(WINAPI* TCoTaskMemAllocProc)(SIZE_T cb);
 extern HMODULE Ole32Module;
 extern TCoInitializeExProc pCoInitializeEx;
 extern TCoUninitializeProc pCoUninitialize;
-extern TOleInitializeProc pOleInitialize;    // looked up, not called
+extern TOleInitializeProc pOleInitialize;      // looked up, not called
 extern TOleUninitializeProc pOleUninitialize;  // looked up, not called
 extern TIsEqualGUIDProc pIsEqualGUID;
 extern TCoTaskMemFreeProc pCoTaskMemFree;

@@ -2,9 +2,8 @@
 // that the library looked up at load, on every path out of the scope that received it.
 #pragma once
 
-#include <Ole32Procs.h>
-
 #include <windows.h>
+#include <Ole32Procs.h>
 
 #include <memory>
 

@@ -2,13 +2,12 @@
 // platform's source resolver, the presentation descriptor, then the stream description table
 // and the audio format of the media information. Crashes, leaks of our code and sanitizer
 // reports are findings; a file that does not resolve is simply an input the platform rejects.
-#include "mediainfo/MfMethods.h"
 #include "api/Ole32Lookup.h"
+#include "mediainfo/MfMethods.h"
 
 #include <ComPtr.h>
 #include <mfapi.h>
 #include <mfidl.h>
-
 #include <unistd.h>
 
 #include <cstdint>

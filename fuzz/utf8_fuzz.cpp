@@ -20,8 +20,10 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 std::u16string WithoutLoneHalves(const std::u16string& w) {
     std::u16string out = w;
     for (size_t i = 0; i < out.size(); ++i) {
-        if (IsHigh(out[i]) && i + 1 < out.size() && IsLow(out[i + 1])) ++i;
-        else if (IsHigh(out[i]) || IsLow(out[i])) out[i] = 0xFFFD;
+        if (IsHigh(out[i]) && i + 1 < out.size() && IsLow(out[i + 1]))
+            ++i;
+        else if (IsHigh(out[i]) || IsLow(out[i]))
+            out[i] = 0xFFFD;
     }
     return out;
 }

@@ -18,7 +18,8 @@ CaptionLog::CaptionLog(Window window, Listener listener) : window_(window), list
     XFree(range);
     XSync(control_, False);
     if (!context_) return;
-    thread_ = std::thread([this] { XRecordEnableContext(data_, context_, &CaptionLog::Intercept, reinterpret_cast<XPointer>(this)); });
+    thread_ = std::thread(
+        [this] { XRecordEnableContext(data_, context_, &CaptionLog::Intercept, reinterpret_cast<XPointer>(this)); });
     // Captions written before the server starts recording would be missed.
     std::unique_lock<std::mutex> guard(lock_);
     if (!started_.wait_for(guard, std::chrono::seconds(5), [this] { return running_; })) {

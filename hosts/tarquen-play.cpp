@@ -8,16 +8,15 @@
 #include "CaptionLog.h"
 #include "SampleClipPipeline.h"
 
-#include <tarquen.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <tarquen.h>
 
 #include <chrono>
 #include <cstdio>
@@ -180,8 +179,8 @@ public:
     void Snapshot() {
         std::string target = file_ + ".bmp";
         std::u16string wide = Utf16(target);
-        TARQUEN_BSTR name = SysAllocStringLen(reinterpret_cast<const TARQUEN_WCHAR*>(wide.data()),
-                                              static_cast<uint32_t>(wide.size()));
+        TARQUEN_BSTR name =
+            SysAllocStringLen(reinterpret_cast<const TARQUEN_WCHAR*>(wide.data()), static_cast<uint32_t>(wide.size()));
         bool ok = Tarquen_GetCurrentFrame(name) != 0;
         SysFreeString(name);
         struct stat st {};
@@ -210,13 +209,21 @@ private:
             case XK_space: Tarquen_MediaState(Tarquen_GetState() == 2 ? 3 : 2); break;
             case XK_s: Tarquen_MediaState(1); break;
             case XK_Home: Tarquen_SetPosition(0); break;
-            case XK_Left: Tarquen_SetPosition(static_cast<uint64_t>(std::max<int64_t>(0, Tarquen_GetPos() - step))); break;
+            case XK_Left:
+                Tarquen_SetPosition(static_cast<uint64_t>(std::max<int64_t>(0, Tarquen_GetPos() - step)));
+                break;
             case XK_Right: Tarquen_SetPosition(static_cast<uint64_t>(Tarquen_GetPos() + step)); break;
             case XK_bracketleft: ChangeRate(-0.25f); break;
             case XK_bracketright: ChangeRate(+0.25f); break;
-            case XK_plus: case XK_equal: case XK_KP_Add: ChangeVolume(+10); break;
-            case XK_minus: case XK_KP_Subtract: ChangeVolume(-10); break;
-            case XK_1: case XK_2: case XK_3: case XK_4: Tarquen_SetVideoWindow(owner_, 100 + static_cast<int32_t>(key - XK_1)); break;
+            case XK_plus:
+            case XK_equal:
+            case XK_KP_Add: ChangeVolume(+10); break;
+            case XK_minus:
+            case XK_KP_Subtract: ChangeVolume(-10); break;
+            case XK_1:
+            case XK_2:
+            case XK_3:
+            case XK_4: Tarquen_SetVideoWindow(owner_, 100 + static_cast<int32_t>(key - XK_1)); break;
             case XK_a:
                 aspect_ = aspect_ == 0 ? 1 : aspect_ == 1 ? 2 : aspect_ == 2 ? 4 : 0;
                 Tarquen_SetVideoAspectRatioMode(aspect_);
@@ -268,7 +275,8 @@ private:
         uint8_t pos[256] = {}, len[256] = {};
         Tarquen_GetTime(pos, 0);
         Tarquen_GetTime(len, 1);
-        std::printf("%.*s / %.*s\n", pos[0], reinterpret_cast<char*>(pos + 1), len[0], reinterpret_cast<char*>(len + 1));
+        std::printf("%.*s / %.*s\n", pos[0], reinterpret_cast<char*>(pos + 1), len[0],
+                    reinterpret_cast<char*>(len + 1));
         std::fflush(stdout);
     }
 
@@ -297,8 +305,10 @@ int main(int argc, char** argv) {
     double autoSeconds = -1;
     std::string file;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--auto") == 0 && i + 1 < argc) autoSeconds = std::atof(argv[++i]);
-        else file = argv[i];
+        if (std::strcmp(argv[i], "--auto") == 0 && i + 1 < argc)
+            autoSeconds = std::atof(argv[++i]);
+        else
+            file = argv[i];
     }
     if (file.empty()) file = SampleClip();
 

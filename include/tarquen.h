@@ -80,37 +80,37 @@ typedef uintptr_t TARQUEN_HWND;
 
 /** Player states (Tarquen_GetState()). 5 is never used. */
 enum {
-    TARQUEN_ST_EMPTY = 0, /**< no medium ("EMPTY..."): a new player, after a reset, after the medium ended */
-    TARQUEN_ST_STOPPED = 1, /**< stopped ("STOPPED...") */
-    TARQUEN_ST_PLAYING = 2, /**< playing ("PLAYING...") */
-    TARQUEN_ST_PAUSED = 3, /**< paused ("PAUSED...") */
-    TARQUEN_ST_OPENING = 4, /**< opening ("OPENING..."); stays so when the medium could not be opened */
-    TARQUEN_ST_READY = 6, /**< a new session, nothing opened in it yet ("READY...") */
-    TARQUEN_ST_CLOSED = 7, /**< the session closed ("CLOSEED...") */
+    TARQUEN_ST_EMPTY = 0,    /**< no medium ("EMPTY..."): a new player, after a reset, after the medium ended */
+    TARQUEN_ST_STOPPED = 1,  /**< stopped ("STOPPED...") */
+    TARQUEN_ST_PLAYING = 2,  /**< playing ("PLAYING...") */
+    TARQUEN_ST_PAUSED = 3,   /**< paused ("PAUSED...") */
+    TARQUEN_ST_OPENING = 4,  /**< opening ("OPENING..."); stays so when the medium could not be opened */
+    TARQUEN_ST_READY = 6,    /**< a new session, nothing opened in it yet ("READY...") */
+    TARQUEN_ST_CLOSED = 7,   /**< the session closed ("CLOSEED...") */
     TARQUEN_ST_NO_PLAYER = 8 /**< no player (before Tarquen_Init(), after Tarquen_Free()) */
 };
 
 /** Play modes (Tarquen_SetPlayMode()): what Tarquen_MediaLoad() opens. */
 enum {
-    TARQUEN_PM_NONE = 0, /**< a load opens nothing */
-    TARQUEN_PM_FILE = 1, /**< a load opens the named file or URL (the mode of a new player) */
+    TARQUEN_PM_NONE = 0,          /**< a load opens nothing */
+    TARQUEN_PM_FILE = 1,          /**< a load opens the named file or URL (the mode of a new player) */
     TARQUEN_PM_CAPTURE_DEVICE = 2 /**< a load opens the first video capture device */
 };
 
 /** Requests of Tarquen_MediaState() (only the low 8 bits are read). */
 enum {
-    TARQUEN_REQ_STOP = 1, /**< stop */
-    TARQUEN_REQ_PLAY = 2, /**< play or resume */
+    TARQUEN_REQ_STOP = 1,  /**< stop */
+    TARQUEN_REQ_PLAY = 2,  /**< play or resume */
     TARQUEN_REQ_PAUSE = 3, /**< pause */
-    TARQUEN_REQ_CLOSE = 7 /**< close the session and shut the media framework down */
+    TARQUEN_REQ_CLOSE = 7  /**< close the session and shut the media framework down */
 };
 
 /** Size presets of Tarquen_SetVideoWindow(): client areas 320x240, 480x360, 640x480, 1280x960. */
 enum {
-    TARQUEN_SIZE_HALF = 100, /**< 320x240 */
+    TARQUEN_SIZE_HALF = 100,           /**< 320x240 */
     TARQUEN_SIZE_THREE_QUARTERS = 101, /**< 480x360 */
-    TARQUEN_SIZE_NORMAL = 102, /**< 640x480 */
-    TARQUEN_SIZE_DOUBLE = 103 /**< 1280x960 */
+    TARQUEN_SIZE_NORMAL = 102,         /**< 640x480 */
+    TARQUEN_SIZE_DOUBLE = 103          /**< 1280x960 */
 };
 
 /**
@@ -174,7 +174,8 @@ TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_Free(void);
  * @par Without a player
  * Does nothing and gives -1.
  */
-TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_MediaLoad(TARQUEN_HWND videoWindow, const TARQUEN_WCHAR* fileName, int32_t unused);
+TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_MediaLoad(TARQUEN_HWND videoWindow, const TARQUEN_WCHAR* fileName,
+                                                      int32_t unused);
 /**
  * @brief Stops, plays, pauses, or closes and shuts down the session.
  * @param request only the low 8 bits are read (258 acts as 2): #TARQUEN_REQ_STOP (while playing
@@ -349,7 +350,8 @@ TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_GetCurrentFrame(TARQUEN_BSTR fileNam
  * @par Without a player
  * Does nothing and gives -1.
  */
-TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_GetEnumerateCaptureDevices(int32_t kind, TarquenCaptureDeviceCallback callback);
+TARQUEN_EXPORT int32_t TARQUEN_CALL Tarquen_GetEnumerateCaptureDevices(int32_t kind,
+                                                                       TarquenCaptureDeviceCallback callback);
 /**
  * @brief The fastest forward rate the medium supports (dropping frames where needed).
  * @return the rate while #TARQUEN_ST_PLAYING, known once the session has its topology; 0.0 in any
@@ -460,15 +462,15 @@ TARQUEN_EXTERN_C uint32_t SysStringLen(TARQUEN_BSTR text);
  */
 /** A message of the thread's queue. */
 typedef struct tagMSG {
-    void* hwnd;         /**< the window it is for; null for a thread message */
-    uint32_t message;   /**< the message code (WM_TIMER, ...) */
-    uintptr_t wParam;   /**< the first parameter (a timer's id) */
-    intptr_t lParam;    /**< the second parameter (a timer's procedure) */
-    uint32_t time;      /**< when it was posted, in milliseconds of the tick count */
+    void* hwnd;       /**< the window it is for; null for a thread message */
+    uint32_t message; /**< the message code (WM_TIMER, ...) */
+    uintptr_t wParam; /**< the first parameter (a timer's id) */
+    intptr_t lParam;  /**< the second parameter (a timer's procedure) */
+    uint32_t time;    /**< when it was posted, in milliseconds of the tick count */
     struct {
-        int32_t x;      /**< unused here */
-        int32_t y;      /**< unused here */
-    } pt;               /**< the pointer position when posted; unused here */
+        int32_t x; /**< unused here */
+        int32_t y; /**< unused here */
+    } pt;          /**< the pointer position when posted; unused here */
 } MSG;
 #ifndef PM_REMOVE
 #define PM_NOREMOVE 0x0000u /**< PeekMessageW() leaves the message in the queue */

@@ -3,9 +3,8 @@
 #include "MfMethods.h"
 
 #include <InternalFailure.h>
-#include <Ole32Procs.h>
-
 #include <MfIdentifiers.h>
+#include <Ole32Procs.h>
 #include <mferror.h>
 
 namespace {

@@ -16,10 +16,10 @@ constexpr UINT kEnglishBase = 200;
 
 // The field of each label number n = 1..14, in the order of the string table.
 std::string TMessageText2::*const kFieldOfNumber[] = {
-    &TMessageText2::AudioInfoText,     &TMessageText2::VideoInfoText,     &TMessageText2::FileNameText,
-    &TMessageText2::FrameRateText,     &TMessageText2::AspectRatioText,   &TMessageText2::FrameSizeText,
-    &TMessageText2::FormatText,        &TMessageText2::ChannelsText,      &TMessageText2::BitsPerSampleText,
-    &TMessageText2::SamplesPerSecText, &TMessageText2::CompressedText,    &TMessageText2::DurationText,
+    &TMessageText2::AudioInfoText,     &TMessageText2::VideoInfoText,   &TMessageText2::FileNameText,
+    &TMessageText2::FrameRateText,     &TMessageText2::AspectRatioText, &TMessageText2::FrameSizeText,
+    &TMessageText2::FormatText,        &TMessageText2::ChannelsText,    &TMessageText2::BitsPerSampleText,
+    &TMessageText2::SamplesPerSecText, &TMessageText2::CompressedText,  &TMessageText2::DurationText,
     &TMessageText2::FileSizeText,      &TMessageText2::FormatTagText,
 };
 
@@ -34,9 +34,12 @@ std::string LoadStringResource(UINT id) {
 
 void LoadMessageTexts(INT32 languageCode) {
     UINT base;
-    if (languageCode == kChinese) base = kChineseBase;
-    else if (languageCode == kEnglish) base = kEnglishBase;
-    else return;
+    if (languageCode == kChinese)
+        base = kChineseBase;
+    else if (languageCode == kEnglish)
+        base = kEnglishBase;
+    else
+        return;
     UINT number = 1;
     for (auto field : kFieldOfNumber) MessageText.*field = LoadStringResource(base + number++);
 }

@@ -1,7 +1,6 @@
 // The value forms of the report: ratios in the general number form, file sizes, flags.
-#include "MediaInfoReport.h"
-
 #include "DecimalSeparator.h"
+#include "MediaInfoReport.h"
 
 #include <windows.h>
 

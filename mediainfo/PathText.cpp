@@ -7,14 +7,14 @@
 
 bool IsLeadByteOfCodePage(UINT codePage, BYTE byte) {
     switch (codePage) {
-    case 932:  // Shift-JIS
-        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    case 936:  // GBK
-    case 949:  // Unified Hangul
-    case 950:  // Big5
-        return byte >= 0x81 && byte <= 0xFE;
-    default:  // single-byte code pages and UTF-8 have no lead bytes
-        return false;
+        case 932:  // Shift-JIS
+            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        case 936:  // GBK
+        case 949:  // Unified Hangul
+        case 950:  // Big5
+            return byte >= 0x81 && byte <= 0xFE;
+        default:  // single-byte code pages and UTF-8 have no lead bytes
+            return false;
     }
 }
 

@@ -2,9 +2,8 @@
 // from the stream descriptor, its media types and, for audio, the source's audio format.
 #include "MfMethods.h"
 
-#include <TaskMemory.h>
-
 #include <MfIdentifiers.h>
+#include <TaskMemory.h>
 #include <mferror.h>
 
 #include <new>
@@ -13,9 +12,9 @@ namespace {
 
 // Major types in the order of their codes (0 .. 13); no match is mtUnknown.
 const GUID* const kMajorTypes[] = {
-    &MFMediaType_Default, &MFMediaType_Audio,  &MFMediaType_Video,        &MFMediaType_Protected,
-    &MFMediaType_SAMI,    &MFMediaType_Script, &MFMediaType_Image,        &MFMediaType_HTML,
-    &MFMediaType_Binary,  &MFMediaType_FileTransfer, &MFMediaType_Stream, &MFMediaType_MultiplexedFrames,
+    &MFMediaType_Default,  &MFMediaType_Audio,        &MFMediaType_Video,  &MFMediaType_Protected,
+    &MFMediaType_SAMI,     &MFMediaType_Script,       &MFMediaType_Image,  &MFMediaType_HTML,
+    &MFMediaType_Binary,   &MFMediaType_FileTransfer, &MFMediaType_Stream, &MFMediaType_MultiplexedFrames,
     &MFMediaType_Subtitle, &MFMediaType_Perception,
 };
 
@@ -36,8 +35,8 @@ void ReadVideoProperties(IMFMediaType* type, _StreamContents& record) {
 }
 
 // Fills record i. False when the walk must end at this record.
-bool ReadOneStream(IMFPresentationDescriptor* descriptor, IMFMediaSource* source, DWORD index,
-                   _StreamContents& record, HRESULT& hr) {
+bool ReadOneStream(IMFPresentationDescriptor* descriptor, IMFMediaSource* source, DWORD index, _StreamContents& record,
+                   HRESULT& hr) {
     InitStreamContents(record);
     record.StreamIndex = index;
 

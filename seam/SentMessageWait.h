@@ -40,7 +40,7 @@ private:
 #else
     std::mutex FLock;
     std::condition_variable FChanged;
-    bool FRaised = false;         // guarded by FLock
-    unsigned long FRaises = 0;    // guarded by FLock
+    bool FRaised = false;       // guarded by FLock
+    unsigned long FRaises = 0;  // guarded by FLock
 #endif
 };

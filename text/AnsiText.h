@@ -2,8 +2,8 @@
 // (count, then fill), flags 0. Characters the code page lacks come out as its replacements.
 #pragma once
 
-#include <TqWide.h>
 #include <windows.h>
+#include <TqWide.h>
 
 #include <string>
 

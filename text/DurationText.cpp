@@ -24,9 +24,9 @@ std::string TicksToTimeText(UINT64 ticks, bool withMilliseconds) {
     const UINT16 milliseconds = static_cast<UINT16>(ticks / kTicksPerMillisecond);
     try {
         char buffer[32];
-        int n = withMilliseconds
-                    ? std::snprintf(buffer, sizeof(buffer), "%2.2d:%2.2d:%2.2d,%3.3d", hours, minutes, seconds, milliseconds)
-                    : std::snprintf(buffer, sizeof(buffer), "%2.2d:%2.2d:%2.2d", hours, minutes, seconds);
+        int n = withMilliseconds ? std::snprintf(buffer, sizeof(buffer), "%2.2d:%2.2d:%2.2d,%3.3d", hours, minutes,
+                                                 seconds, milliseconds)
+                                 : std::snprintf(buffer, sizeof(buffer), "%2.2d:%2.2d:%2.2d", hours, minutes, seconds);
         if (n < 0 || static_cast<size_t>(n) >= sizeof(buffer)) return kFallback;
         return std::string(buffer, static_cast<size_t>(n));
     } catch (...) {

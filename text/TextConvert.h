@@ -2,8 +2,8 @@
 // each call: UTF-7 (65000) and UTF-8 (65001) are converted here, other code pages by the platform.
 #pragma once
 
-#include <TqWide.h>
 #include <windows.h>
+#include <TqWide.h>
 
 #include <string>
 

@@ -57,8 +57,10 @@ TUtf7Status EncodeUtf7(const TqWideChar*& source, const TqWideChar* sourceEnd, c
             inRun = true;
         }
         if (inRun) {
-            if (mustEncode) bits.Append(16, r);
-            else bits.Append((6 - bits.Count() % 6) % 6, 0);  // completes the last digit
+            if (mustEncode)
+                bits.Append(16, r);
+            else
+                bits.Append((6 - bits.Count() % 6) % 6, 0);  // completes the last digit
             while (target < targetEnd && bits.Count() >= 6) *target++ = Base64Chars[bits.Take(6)];
             if (bits.Count() >= 6) return usOutputFull;
             if (!mustEncode) {
@@ -97,8 +99,10 @@ TUtf7Status DecodeUtf7(const char*& source, const char* sourceEnd, TqWideChar*& 
             if (ends) {
                 run.Open = false;
                 if (!done && c == '-') {  // the closing '-' is consumed; the next byte is read now
-                    if (source < sourceEnd) c = static_cast<uint8_t>(*source++);
-                    else done = true;
+                    if (source < sourceEnd)
+                        c = static_cast<uint8_t>(*source++);
+                    else
+                        done = true;
                     if (run.Empty) {
                         if (!Put(target, targetEnd, TQ_WIDE('+'))) return usOutputFull;
                     } else if (!run.Produced) {
@@ -148,7 +152,8 @@ TqWideString Utf7ToWide(const std::string& utf7) {
     TqWideString out(utf7.size(), TQ_WIDE('\0'));  // no byte yields more than one unit
     const char* source = utf7.data();
     TqWideChar* target = out.data();
-    DecodeUtf7(source, utf7.data() + utf7.size(), target, out.data() + out.size());  // malformed input decodes as far as it goes
+    DecodeUtf7(source, utf7.data() + utf7.size(), target,
+               out.data() + out.size());  // malformed input decodes as far as it goes
     out.resize(static_cast<size_t>(target - out.data()));
     return out;
 }

@@ -50,10 +50,14 @@ int SequenceLength(uint8_t lead) {
 // points above U+10FFFF (the Unicode table of well-formed byte sequences).
 bool SecondByteFits(uint8_t lead, uint8_t second) {
     uint8_t low = 0x80, high = 0xBF;
-    if (lead == 0xE0) low = 0xA0;
-    else if (lead == 0xED) high = 0x9F;
-    else if (lead == 0xF0) low = 0x90;
-    else if (lead == 0xF4) high = 0x8F;
+    if (lead == 0xE0)
+        low = 0xA0;
+    else if (lead == 0xED)
+        high = 0x9F;
+    else if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;
     return second >= low && second <= high;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QWidget>
-
 #include <X11/Xlib.h>
 #include <xcb/xproto.h>
 

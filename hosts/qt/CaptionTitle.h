@@ -26,6 +26,6 @@ private:
 
     QWidget* window_;
     _XDisplay* display_;
-    unsigned long id_;  // the window's X id
+    unsigned long id_;                      // the window's X id
     unsigned long netWmName_, utf8String_;  // atoms
 };

@@ -1,10 +1,10 @@
 #include "MediaInfoDialog.h"
 
-#include <tarquen.h>
-
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QVBoxLayout>
+
+#include <tarquen.h>
 
 QStringList ReadMediaInfo() {
     TARQUEN_BSTR report[14] = {};

@@ -3,10 +3,8 @@
 #include "CaptionTitle.h"
 #include "FrameClock.h"
 #include "MediaInfoDialog.h"
-#include "VideoWidget.h"
 #include "QtX11.h"
-
-#include <tarquen.h>
+#include "VideoWidget.h"
 
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
@@ -19,6 +17,8 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <tarquen.h>
 
 namespace {
 
@@ -137,8 +137,8 @@ void PlayerWindow::Open(const QString& file) {
 }
 
 bool PlayerWindow::SaveSnapshot(const QString& file) {
-    TARQUEN_BSTR name = SysAllocStringLen(reinterpret_cast<const TARQUEN_WCHAR*>(file.utf16()),
-                                          static_cast<uint32_t>(file.size()));
+    TARQUEN_BSTR name =
+        SysAllocStringLen(reinterpret_cast<const TARQUEN_WCHAR*>(file.utf16()), static_cast<uint32_t>(file.size()));
     const bool written = Tarquen_GetCurrentFrame(name) != 0;
     SysFreeString(name);
     return written && QFileInfo::exists(file);

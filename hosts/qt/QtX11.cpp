@@ -1,7 +1,6 @@
 #include "QtX11.h"
 
 #include <QGuiApplication>
-
 #include <X11/Xlib.h>
 
 _XDisplay* QtDisplay() {

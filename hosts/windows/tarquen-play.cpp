@@ -197,12 +197,8 @@ private:
                 case WM_TIMER:
                     if (wParam == kPrintTimer) PrintTimes();
                     return 0;
-                case WM_KEYDOWN:
-                    demo->OnKey(static_cast<UINT>(wParam));
-                    return 0;
-                case WM_DESTROY:
-                    demo->quit_ = true;
-                    break;
+                case WM_KEYDOWN: demo->OnKey(static_cast<UINT>(wParam)); return 0;
+                case WM_DESTROY: demo->quit_ = true; break;
                 default: break;
             }
         }
@@ -223,18 +219,25 @@ private:
     void OnKey(UINT key) {
         const int64_t step = 5 * kTicksPerSecond;
         switch (key) {
-            case VK_SPACE: Tarquen_MediaState(Tarquen_GetState() == TARQUEN_ST_PLAYING ? TARQUEN_REQ_PAUSE : TARQUEN_REQ_PLAY); break;
+            case VK_SPACE:
+                Tarquen_MediaState(Tarquen_GetState() == TARQUEN_ST_PLAYING ? TARQUEN_REQ_PAUSE : TARQUEN_REQ_PLAY);
+                break;
             case 'S': Tarquen_MediaState(TARQUEN_REQ_STOP); break;
             case VK_HOME: Tarquen_SetPosition(0); break;
-            case VK_LEFT: Tarquen_SetPosition(static_cast<uint64_t>(std::max<int64_t>(0, Tarquen_GetPos() - step))); break;
+            case VK_LEFT:
+                Tarquen_SetPosition(static_cast<uint64_t>(std::max<int64_t>(0, Tarquen_GetPos() - step)));
+                break;
             case VK_RIGHT: Tarquen_SetPosition(static_cast<uint64_t>(Tarquen_GetPos() + step)); break;
             case VK_OEM_4: ChangeRate(-0.25f); break;  // [
             case VK_OEM_6: ChangeRate(+0.25f); break;  // ]
-            case VK_OEM_PLUS: case VK_ADD: ChangeVolume(+10); break;
-            case VK_OEM_MINUS: case VK_SUBTRACT: ChangeVolume(-10); break;
-            case '1': case '2': case '3': case '4':
-                Tarquen_SetVideoWindow(owner_, TARQUEN_SIZE_HALF + static_cast<int32_t>(key - '1'));
-                break;
+            case VK_OEM_PLUS:
+            case VK_ADD: ChangeVolume(+10); break;
+            case VK_OEM_MINUS:
+            case VK_SUBTRACT: ChangeVolume(-10); break;
+            case '1':
+            case '2':
+            case '3':
+            case '4': Tarquen_SetVideoWindow(owner_, TARQUEN_SIZE_HALF + static_cast<int32_t>(key - '1')); break;
             case 'A':
                 aspect_ = aspect_ == 0 ? 1 : aspect_ == 1 ? 2 : aspect_ == 2 ? 4 : 0;
                 Tarquen_SetVideoAspectRatioMode(aspect_);
@@ -283,7 +286,8 @@ private:
         uint8_t pos[256] = {}, len[256] = {};
         Tarquen_GetTime(pos, 0);
         Tarquen_GetTime(len, 1);
-        std::printf("%.*s / %.*s\n", pos[0], reinterpret_cast<char*>(pos + 1), len[0], reinterpret_cast<char*>(len + 1));
+        std::printf("%.*s / %.*s\n", pos[0], reinterpret_cast<char*>(pos + 1), len[0],
+                    reinterpret_cast<char*>(len + 1));
         std::fflush(stdout);
     }
 

@@ -26,7 +26,8 @@ struct IMFVideoDisplayControl : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetNativeVideoSize(SIZE* video, SIZE* aspectRatio) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetIdealVideoSize(SIZE* minimum, SIZE* maximum) = 0;
     // source null: the whole frame; destination in the window's client coordinates.
-    virtual HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source, const LPRECT destination) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect* source,
+                                                       const LPRECT destination) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetVideoPosition(MFVideoNormalizedRect* source, RECT* destination) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetAspectRatioMode(DWORD mode) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAspectRatioMode(DWORD* mode) = 0;

@@ -6,10 +6,8 @@
 // runs in C++ destruction order, both at dlclose and at process exit: before the destructors of
 // everything constructed ahead of it (the labels, the platform library's state), never after.
 #include <LoaderEntry.h>
-
-#include <tq_loader.h>
-
 #include <dlfcn.h>
+#include <tq_loader.h>
 
 extern "C" const unsigned char tq_resource_data[];
 extern "C" const unsigned char tq_resource_data_end[];

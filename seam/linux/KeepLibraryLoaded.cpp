@@ -1,6 +1,5 @@
 // Linux: the shared object is marked never to be unloaded.
 #include <LoaderEntry.h>
-
 #include <dlfcn.h>
 
 void KeepLibraryLoaded() {

@@ -29,6 +29,5 @@ void TAnsweringSignal::Lower() {
 bool TAnsweringSignal::Wait(DWORD timeoutMs) {
     std::unique_lock<std::mutex> lock(FLock);
     const unsigned long raises = FRaises;
-    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return FRaised || FRaises != raises; });
+    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return FRaised || FRaises != raises; });
 }

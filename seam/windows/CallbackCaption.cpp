@@ -1,6 +1,5 @@
 // Windows: the captions go to a writer thread that sends them one at a time, while it has any.
 #include <CallbackCaption.h>
-
 #include <SentMessageWait.h>
 
 #include <deque>
@@ -52,7 +51,7 @@ private:
 
     std::mutex FLock;
     std::deque<std::pair<HWND, std::string>> FQueue;  // guarded by FLock, the one being sent first
-    bool FRunning = false;                              // guarded by FLock
+    bool FRunning = false;                            // guarded by FLock
     TAnsweringSignal FAllWritten;
 };
 

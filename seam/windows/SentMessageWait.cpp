@@ -2,7 +2,6 @@
 // answer, so the waiting thread answers sent messages (and leaves posted ones in its queue).
 #include <SentMessageWait.h>
 
-
 DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {

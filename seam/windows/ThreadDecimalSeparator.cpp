@@ -1,6 +1,5 @@
-#include <ThreadDecimalSeparator.h>
-
 #include <windows.h>
+#include <ThreadDecimalSeparator.h>
 
 std::string ThreadDecimalSeparator() {
     WCHAR wide[8] = {};

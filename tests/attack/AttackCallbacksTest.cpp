@@ -129,8 +129,8 @@ void ReenterInState(TAttackHost& h, TAttackState state, int32_t kind, const TRee
 // array of its own among it, is given back.
 std::vector<std::string> EnvFor(int32_t kind, TAttackState state, const TReentry& reentry) {
     const std::string name = reentry.Name;
-    const bool audio = kind == 0 || state == TAttackState::Playing || name == "MediaLoadOfFile" ||
-                       name == "EnumerateAudioDevices";
+    const bool audio =
+        kind == 0 || state == TAttackState::Playing || name == "MediaLoadOfFile" || name == "EnumerateAudioDevices";
     return audio ? std::vector<std::string>{} : LeakCheckedEnv();
 }
 

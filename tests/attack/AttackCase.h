@@ -10,10 +10,9 @@
 #pragma once
 
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "include/tarquen.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -78,7 +77,7 @@ struct TAttackCase {
     std::string Name;  // letters, digits and underscores
     std::function<void(TAttackHost&)> Run;
     std::chrono::seconds Bound{kAttackCaseBound};  // the whole case, start-up and tear-down included
-    std::vector<std::string> Env{};  // changes to the environment of a Linux case's child ("NAME=value")
+    std::vector<std::string> Env{};                // changes to the environment of a Linux case's child ("NAME=value")
 };
 
 // The player states a case may start from, each reached through the exports.

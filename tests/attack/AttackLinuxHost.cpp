@@ -1,14 +1,11 @@
 #include "AttackCase.h"
-
 #include "ChildTest.h"
 #include "Waiting.h"
 #include "XTestHelpers.h"
 
-#include <X11/Xlib.h>
-
 #include <windows.h>
-
 #include <tq_testing.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +14,8 @@ namespace {
 
 // What a sanitizer writes when it finds a fault; a report fails the case even when the child
 // was built to go on after it.
-const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                                         "WARNING: ThreadSanitizer"};
+const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                         "runtime error:", "WARNING: ThreadSanitizer"};
 
 }  // namespace
 
@@ -41,9 +38,7 @@ TAttackHost::~TAttackHost() {
     }
 }
 
-std::string TAttackHost::Fixture(const std::string& name) {
-    return tqtest::FixtureFile(name);
-}
+std::string TAttackHost::Fixture(const std::string& name) { return tqtest::FixtureFile(name); }
 
 TWideText TAttackHost::Wide(const std::string& utf8) { return TWideText(utf8.begin(), utf8.end()); }
 

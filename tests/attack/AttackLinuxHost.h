@@ -45,6 +45,6 @@ std::vector<std::string> LeakCheckedEnv();
 
 class AttackChild : public ::testing::TestWithParam<TAttackCase> {};
 
-#define TQ_ATTACK_CASES(group, table)                                                            \
+#define TQ_ATTACK_CASES(group, table)                                                        \
     INSTANTIATE_TEST_SUITE_P(group, AttackCase, ::testing::ValuesIn(table), AttackCaseName); \
     INSTANTIATE_TEST_SUITE_P(group, AttackChild, ::testing::ValuesIn(table), AttackCaseName)

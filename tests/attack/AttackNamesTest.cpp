@@ -7,13 +7,11 @@
 #include "SilentServer.h"
 
 #include <windows.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <unistd.h>
 
 #include "include/tarquen.h"
-
-#include <glib.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -68,8 +66,9 @@ void SnapshotNameWithEmbeddedNul(TAttackHost& h, TAttackState state) {
     // A frame is there to be saved once a plain name writes it.
     const std::u16string plain = TAttackHost::Wide(dir + "/plain.bmp");
     BSTR plainName = SysAllocString(plain.c_str());
-    EXPECT_TRUE(TAttackHost::WaitFor([&] { return h.t.GetCurrentFrame(plainName) == -1 && std::filesystem::exists(dir + "/plain.bmp"); },
-                                     kPlayBound));
+    EXPECT_TRUE(TAttackHost::WaitFor(
+        [&] { return h.t.GetCurrentFrame(plainName) == -1 && std::filesystem::exists(dir + "/plain.bmp"); },
+        kPlayBound));
     SysFreeString(plainName);
 
     const std::u16string hostile = TAttackHost::Wide(dir + "/nul.bmp") + u'\0' + u"/evil";
@@ -173,7 +172,8 @@ std::vector<TAttackCase> NameCases() {
     }
     for (const char* scheme : kRefusedNetworkSchemes) {
         const std::string text = scheme;
-        cases.push_back({"RefusedWithoutConnecting_" + text, [text](TAttackHost& h) { RefusedWithoutConnecting(h, text); }});
+        cases.push_back(
+            {"RefusedWithoutConnecting_" + text, [text](TAttackHost& h) { RefusedWithoutConnecting(h, text); }});
     }
     for (const char* scheme : {"http", "https", "rtsp"}) {
         const std::string text = scheme;

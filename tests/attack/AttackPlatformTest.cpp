@@ -4,18 +4,16 @@
 // errors; by 200 enumerations growing the process by 20 MB; and by a dlclose while playing after
 // which the session's thread called into unmapped code.
 #include "AttackCase.h"
-
 #include "ChildTest.h"
 #include "Waiting.h"
 #include "XTestHelpers.h"
 
-#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <gst/gst.h>
+#include <unistd.h>
+#include <X11/Xlib.h>
 
 #include "include/tarquen.h"
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

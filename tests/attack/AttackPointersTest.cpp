@@ -36,8 +36,8 @@ const TPointerCall kPointerCalls[] = {
      [](TAttackHost& h) { EXPECT_EQ(h.t.GetEnumerateCaptureDevices(0, nullptr), -1); }},
 };
 
-const TAttackState kStates[] = {TAttackState::NoPlayer, TAttackState::Empty,  TAttackState::FailedOpen,
-                                TAttackState::Playing,  TAttackState::Paused, TAttackState::Closed,
+const TAttackState kStates[] = {TAttackState::NoPlayer,       TAttackState::Empty,  TAttackState::FailedOpen,
+                                TAttackState::Playing,        TAttackState::Paused, TAttackState::Closed,
                                 TAttackState::CapturePlaying, TAttackState::Freed};
 
 std::vector<TAttackCase> PointerCases() {

@@ -159,7 +159,8 @@ void CallEachDuringAStalledLoad(TAttackHost& h, TAttackState state, TLoadingThre
                                          calls[i].Call(h);
                                          const std::chrono::duration<double, std::milli> took =
                                              std::chrono::steady_clock::now() - start;
-                                         EXPECT_FALSE(load.Returned()) << calls[i].Name << " returned only once the load had";
+                                         EXPECT_FALSE(load.Returned())
+                                             << calls[i].Name << " returned only once the load had";
                                          EXPECT_LT(took.count(), answerBound.count())
                                              << calls[i].Name << " took " << took.count() << " ms";
                                      }
@@ -271,7 +272,8 @@ std::vector<TAttackCase> StallCases() {
                                                             kReaderAnswer);
                              }});
             cases.push_back({prefix + "OtherExportsAnswer_" + AttackStateName(state), [state, loading](TAttackHost& h) {
-                                 CallEachDuringAStalledLoad(h, state, loading, kOthers, std::size(kOthers), kOtherAnswer);
+                                 CallEachDuringAStalledLoad(h, state, loading, kOthers, std::size(kOthers),
+                                                            kOtherAnswer);
                              }});
         }
         const struct {

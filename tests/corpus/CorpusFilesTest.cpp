@@ -138,13 +138,9 @@ TEST_F(CorpusFiles, EachPlaysOrEndsOrIsRefusedVisibly) {
         EXPECT_EQ(-1, Load(dir + "/" + c.file));
         const auto loaded = std::chrono::steady_clock::now() - loadStart;
         switch (c.outcome) {
-            case Outcome::Plays:
-                CheckPlays();
-                break;
+            case Outcome::Plays: CheckPlays(); break;
             case Outcome::Brief:
-            case Outcome::Ends:
-                EXPECT_TRUE(WaitForState(0, kEndBound)) << "state " << int(Tarquen().GetState());
-                break;
+            case Outcome::Ends: EXPECT_TRUE(WaitForState(0, kEndBound)) << "state " << int(Tarquen().GetState()); break;
             case Outcome::Refused:
                 EXPECT_LT(loaded, kRefusalBound);
                 EXPECT_EQ(4, Tarquen().GetState());
@@ -163,9 +159,12 @@ TEST_F(CorpusFiles, AStreamShorterThanItsHeaderEndsWithItsData) {
     EXPECT_EQ(-1, Load(dir + "/taglib-mpeg2.mp3"));
     ASSERT_TRUE(WaitForState(2, 2s));
     int64_t reached = 0;
-    EXPECT_TRUE(WaitFor([&] {
-        reached = std::max(reached, Tarquen().GetPos());
-        return Tarquen().GetState() == 0;
-    }, 10s)) << "still playing at " << Tarquen().GetPos();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            reached = std::max(reached, Tarquen().GetPos());
+            return Tarquen().GetState() == 0;
+        },
+        10s))
+        << "still playing at " << Tarquen().GetPos();
     EXPECT_GT(reached, 40000000) << "it ended before its 5 s of sound";
 }

@@ -1,7 +1,6 @@
 // The About box through its export: shown for the owner window, closed by the window manager's
 // close request, with result 1.
 #include "E2eHost.h"
-
 #include "XTestHelpers.h"
 
 TEST_F(E2e, AboutBoxClosesWithOne) {

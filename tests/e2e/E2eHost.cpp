@@ -1,7 +1,7 @@
+#include "hosts/CaptionLog.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include "hosts/CaptionLog.h"
 #undef None
 #undef Bool
 #undef Status
@@ -72,8 +72,8 @@ void E2e::SetUp() {
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr) << "no X server (DISPLAY)";
     int screen = DefaultScreen(display_);
-    owner_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 640, 480, 0, 0,
-                                 BlackPixel(display_, screen));
+    owner_ =
+        XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 640, 480, 0, 0, BlackPixel(display_, screen));
     video_ = XCreateSimpleWindow(display_, owner_, 0, 0, 640, 480, 0, 0, BlackPixel(display_, screen));
     XMapWindow(display_, video_);
     XMapWindow(display_, owner_);
@@ -97,9 +97,7 @@ void E2e::TearDown() {
     if (display_) XCloseDisplay(display_);
 }
 
-std::string E2e::Fixture(const char* name) const {
-    return tqtest::FixtureFile(name);
-}
+std::string E2e::Fixture(const char* name) const { return tqtest::FixtureFile(name); }
 
 int32_t E2e::Load(const std::string& path) {
     std::u16string wide = Wide(path);

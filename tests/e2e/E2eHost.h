@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-
 // X11 ids and the connection, kept opaque here so that Xlib's macros stay out of the tests.
 typedef unsigned long Window;
 struct _XDisplay;

@@ -38,8 +38,8 @@ TEST_F(E2e, MissingFileStaysOpeningWithoutLength) {
     EXPECT_EQ(Tarquen().GetState(), kOpening);
     EXPECT_EQ(Tarquen().GetLength(), 0u);
     EXPECT_TRUE(recorder_->WaitForLast("OPENING...", 2s));
-    EXPECT_EQ(recorder_->Captions(), std::vector<std::string>({"EMPTY...", "EMPTY...", "CLOSEED...", "READY...",
-                                                               "OPENING..."}));
+    EXPECT_EQ(recorder_->Captions(),
+              std::vector<std::string>({"EMPTY...", "EMPTY...", "CLOSEED...", "READY...", "OPENING..."}));
     EXPECT_EQ(TimeText(1), "00:00:00");
 }
 

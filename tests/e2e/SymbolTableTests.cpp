@@ -29,12 +29,29 @@ TEST(SymbolTable, DefinesExactlyTheTwentyFourExports) {
         if (type == "A" || name.empty()) continue;
         names.insert(name.substr(0, name.find('@')));
     }
-    const std::set<std::string> expected = {
-        "Tarquen_Init", "Tarquen_Free", "Tarquen_MediaLoad", "Tarquen_MediaState", "Tarquen_SetVideoWindowResize",
-        "Tarquen_SetVideoAspectRatioMode", "Tarquen_SetVolumeChannels", "Tarquen_SetPosition", "Tarquen_SetRate",
-        "Tarquen_RepaintVideo", "Tarquen_SetPlayMode", "Tarquen_GetState", "Tarquen_GetPos", "Tarquen_GetLength",
-        "Tarquen_GetTime", "Tarquen_GetSoundChannels", "Tarquen_GetCurrentFrame", "Tarquen_GetEnumerateCaptureDevices",
-        "Tarquen_GetMaxPlayRate", "Tarquen_GetMinPlayRate", "Tarquen_ShowAboutBox", "Tarquen_SetVideoWindow",
-        "Tarquen_GetMediaInfo", "Tarquen_SetMsgBoxTextLang"};
+    const std::set<std::string> expected = {"Tarquen_Init",
+                                            "Tarquen_Free",
+                                            "Tarquen_MediaLoad",
+                                            "Tarquen_MediaState",
+                                            "Tarquen_SetVideoWindowResize",
+                                            "Tarquen_SetVideoAspectRatioMode",
+                                            "Tarquen_SetVolumeChannels",
+                                            "Tarquen_SetPosition",
+                                            "Tarquen_SetRate",
+                                            "Tarquen_RepaintVideo",
+                                            "Tarquen_SetPlayMode",
+                                            "Tarquen_GetState",
+                                            "Tarquen_GetPos",
+                                            "Tarquen_GetLength",
+                                            "Tarquen_GetTime",
+                                            "Tarquen_GetSoundChannels",
+                                            "Tarquen_GetCurrentFrame",
+                                            "Tarquen_GetEnumerateCaptureDevices",
+                                            "Tarquen_GetMaxPlayRate",
+                                            "Tarquen_GetMinPlayRate",
+                                            "Tarquen_ShowAboutBox",
+                                            "Tarquen_SetVideoWindow",
+                                            "Tarquen_GetMediaInfo",
+                                            "Tarquen_SetMsgBoxTextLang"};
     EXPECT_EQ(names, expected);
 }

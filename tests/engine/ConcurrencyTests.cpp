@@ -80,9 +80,8 @@ TEST_F(Engine, AnOvertakenLoadEndingDuringTheNewerOpenLeavesItsPlayHeldBack) {
         }
     });
     // The session reports the topology right when it is handed over, before the open has ended.
-    Script::Get().OnCall("Session.SetTopology", [] {
-        std::thread([] { World::Get().Session()->Deliver(MESessionTopologySet); }).join();
-    });
+    Script::Get().OnCall("Session.SetTopology",
+                         [] { std::thread([] { World::Get().Session()->Deliver(MESessionTopologySet); }).join(); });
     ASSERT_EQ(Load(TQ_WIDE("/media/first.mp4")), -1);
     firstEnded.set_value();
     second.join();

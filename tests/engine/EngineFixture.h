@@ -4,18 +4,17 @@
 #pragma once
 
 #include "Fakes.h"
-
-#include <InternalFailure.h>
 #include "MF_Unit/MfPlayerClass.h"
-#include "MfPlayerProbe.h"
 #include "MF_Unit/SessionRetirement.h"
+#include "MfPlayerProbe.h"
 #include "api/ExportFrame.h"
-#include <Ole32Procs.h>
-#include "include/tarquen.h"
 
 #include <HrAssert.h>
-
+#include <InternalFailure.h>
+#include <Ole32Procs.h>
 #include <gtest/gtest.h>
+
+#include "include/tarquen.h"
 
 #include <chrono>
 #include <functional>

@@ -46,9 +46,10 @@ TEST_F(Engine, TopologySetStartsPlaybackFromTheCurrentPosition) {
 TEST_F(Engine, EventsWithoutHandlingChangeNothing) {
     Init();
     LoadAndPlay();
-    for (MediaEventType type : std::vector<MediaEventType>{MESessionTopologiesCleared, MESessionPaused, MESessionStopped, MESessionRateChanged,
-                                MESessionScrubSampleComplete, MESessionNotifyPresentationTime, MENewPresentation,
-                                MEEndOfPresentation, MediaEventType(999)}) {
+    for (MediaEventType type : std::vector<MediaEventType>{
+             MESessionTopologiesCleared, MESessionPaused, MESessionStopped, MESessionRateChanged,
+             MESessionScrubSampleComplete, MESessionNotifyPresentationTime, MENewPresentation, MEEndOfPresentation,
+             MediaEventType(999)}) {
         SCOPED_TRACE(type);
         ClearLog();
         EXPECT_HR(S_OK, Session()->Deliver(type));

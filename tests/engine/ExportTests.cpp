@@ -1,7 +1,6 @@
 // The export frame: results without a player, the player's life through Init and Free, failure
 // values, and the About box's dialog procedure.
 #include "EngineFixture.h"
-
 #include "api/AboutBox.h"
 
 #include <cstring>
@@ -87,7 +86,7 @@ TEST_F(Engine, AboutDialogClosesOnOkAndCloseOnly) {
         WPARAM wParam;
         INT_PTR result;
         bool ends;
-    } cases[] = {{WM_INITDIALOG, 0, -1, false}, {WM_CLOSE, 0, -1, true},    {WM_COMMAND, IDOK, -1, true},
+    } cases[] = {{WM_INITDIALOG, 0, -1, false},    {WM_CLOSE, 0, -1, true},         {WM_COMMAND, IDOK, -1, true},
                  {WM_COMMAND, IDCANCEL, 0, false}, {WM_COMMAND, 0x10001, 0, false}, {WM_TIMER, 1, 0, false},
                  {WM_KEYDOWN, 27, 0, false}};
     for (const Case& c : cases) {

@@ -1,7 +1,6 @@
 #include "Fakes.h"
 
 #include <CallbackCaption.h>
-
 #include <gtest/gtest.h>
 
 std::string KeyName(REFGUID key) {
@@ -17,13 +16,9 @@ std::string KeyName(REFGUID key) {
 }
 
 // ---------------------------------------------------------------------------------------------
-HRESULT FakeEvent::GetType(MediaEventType* type) {
-    return StepAnswer("Event.GetType", type, Type);
-}
+HRESULT FakeEvent::GetType(MediaEventType* type) { return StepAnswer("Event.GetType", type, Type); }
 
-HRESULT FakeEvent::GetStatus(HRESULT* status) {
-    return StepAnswer("Event.GetStatus", status, Status);
-}
+HRESULT FakeEvent::GetStatus(HRESULT* status) { return StepAnswer("Event.GetStatus", status, Status); }
 
 void* FakeEvent::Find(REFIID iid) {
     if (iid == IID_IMFMediaEvent) return static_cast<IMFMediaEvent*>(this);
@@ -39,9 +34,7 @@ HRESULT FakeClock::GetCorrelatedTime(DWORD reserved, LONGLONG* clockTime, MFTIME
     return S_OK;
 }
 
-HRESULT FakeClock::GetTime(MFTIME* time) {
-    return StepAnswer("Clock.GetTime", time, Time);
-}
+HRESULT FakeClock::GetTime(MFTIME* time) { return StepAnswer("Clock.GetTime", time, Time); }
 
 void* FakeClock::Find(REFIID iid) {
     if (iid == IID_IMFClock) return static_cast<IMFClock*>(this);
@@ -66,9 +59,7 @@ FakeTypeHandler::FakeTypeHandler(GUID major) : Major(major) {
         for (const GUID& subtype : World::Get().VideoTypes) Offered.push_back(Make<FakeMediaType>(subtype));
 }
 
-HRESULT FakeTypeHandler::GetMajorType(GUID* major) {
-    return StepAnswer("Handler.GetMajorType", major, Major);
-}
+HRESULT FakeTypeHandler::GetMajorType(GUID* major) { return StepAnswer("Handler.GetMajorType", major, Major); }
 
 HRESULT FakeTypeHandler::GetMediaTypeCount(DWORD* count) {
     *count = static_cast<DWORD>(Offered.size());
@@ -192,8 +183,8 @@ HRESULT FakeResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertySto
     return S_OK;
 }
 
-HRESULT FakeResolver::BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
-                                               IUnknown** cancelCookie, IMFAsyncCallback* callback, IUnknown* state) {
+HRESULT FakeResolver::BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props, IUnknown** cancelCookie,
+                                               IMFAsyncCallback* callback, IUnknown* state) {
     if (cancelCookie) *cancelCookie = nullptr;
     ComPtr<IUnknown> made;
     resolved_ = Resolve(url, flags, props, made);

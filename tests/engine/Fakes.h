@@ -210,8 +210,8 @@ public:
 // on the calling thread, before it returns.
 class FakeResolver final : public Fake<IMFSourceResolver> {
 public:
-    HRESULT STDMETHODCALLTYPE CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
-                                                  MF_OBJECT_TYPE* type, IUnknown** object) override;
+    HRESULT STDMETHODCALLTYPE CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props, MF_OBJECT_TYPE* type,
+                                                  IUnknown** object) override;
     HRESULT STDMETHODCALLTYPE BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
                                                        IUnknown** cancelCookie, IMFAsyncCallback* callback,
                                                        IUnknown* state) override;

@@ -24,15 +24,12 @@ TEST_P(RateRequests, AskWithoutThenWithThinning) {
     EXPECT_FALSE(Called("Session.Pause"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, RateRequests,
-    ::testing::Values(RateCase{2.0f, {{0, 2.0f}}, {{0, 2.0f}}},
-                      RateCase{-2.0f, {{0, 2.0f}}, {{0, 2.0f}}},
-                      RateCase{6.0f, {{0, 6.0f}, {-1, 6.0f}}, {{-1, 6.0f}}},
-                      RateCase{20.0f, {{0, 20.0f}, {-1, 20.0f}}, {}},
-                      RateCase{0.0f, {}, {}},
-                      RateCase{-0.0f, {}, {}},
-                      RateCase{std::nanf(""), {}, {}}));
+INSTANTIATE_TEST_SUITE_P(Engine, RateRequests,
+                         ::testing::Values(RateCase{2.0f, {{0, 2.0f}}, {{0, 2.0f}}},
+                                           RateCase{-2.0f, {{0, 2.0f}}, {{0, 2.0f}}},
+                                           RateCase{6.0f, {{0, 6.0f}, {-1, 6.0f}}, {{-1, 6.0f}}},
+                                           RateCase{20.0f, {{0, 20.0f}, {-1, 20.0f}}, {}}, RateCase{0.0f, {}, {}},
+                                           RateCase{-0.0f, {}, {}}, RateCase{std::nanf(""), {}, {}}));
 
 TEST_F(Engine, FirstRateChangeWhilePlayingIsMadePausedAndPlaysOn) {
     Init();
@@ -131,8 +128,7 @@ TEST_P(CommitAssertion, EndsTheExportBeforeThePauseAndTheRate) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, CommitAssertion,
                          ::testing::Values(CommitCase{"Session.GetClock", 12345},
-                                           CommitCase{"Clock.GetCorrelatedTime", 12345},
-                                           CommitCase{"none", 0}));
+                                           CommitCase{"Clock.GetCorrelatedTime", 12345}, CommitCase{"none", 0}));
 
 TEST_F(Engine, FailedSetRateStillStoresTheRate) {
     Init();

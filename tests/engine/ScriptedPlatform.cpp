@@ -4,9 +4,8 @@
 // definitions did not make go on to the platform's own functions.
 #include "Fakes.h"
 
-#include <mfapi.h>
-
 #include <gtest/gtest.h>
+#include <mfapi.h>
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -176,7 +175,8 @@ HRESULT WINAPI MFCreateVideoRendererActivate(HWND video, IMFActivate** activate)
 
 HRESULT WINAPI MFGetService(IUnknown* object, REFGUID service, REFIID riid, LPVOID* ppv) {
     ComPtr<IMFMediaSession> session;
-    if (!object || FAILED(object->QueryInterface(IID_IMFMediaSession, reinterpret_cast<void**>(session.GetAddressOf()))))
+    if (!object ||
+        FAILED(object->QueryInterface(IID_IMFMediaSession, reinterpret_cast<void**>(session.GetAddressOf()))))
         return E_NOINTERFACE;
     return static_cast<FakeSession*>(session.Get())->Service(service, riid, ppv);
 }
@@ -250,9 +250,8 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWO
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(wakeMask, static_cast<DWORD>(QS_SENDMESSAGE));
     if (count == 1 && handles[0] && !Scripted(handles[0]))
-        return Next<DWORD(WINAPI*)(DWORD, const HANDLE*, DWORD, DWORD, DWORD)>("MsgWaitForMultipleObjectsEx",
-                                                                             L"user32.dll")(count, handles, ms, wakeMask,
-                                                                                            flags);
+        return Next<DWORD(WINAPI*)(DWORD, const HANDLE*, DWORD, DWORD, DWORD)>(
+            "MsgWaitForMultipleObjectsEx", L"user32.dll")(count, handles, ms, wakeMask, flags);
     return count == 1 ? WaitForSingleObject(handles[0], ms) : WAIT_FAILED;
 }
 #endif

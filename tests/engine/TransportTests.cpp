@@ -34,29 +34,21 @@ TEST_P(Requests, MoveTheStateOnlyWhenAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, Requests,
-    ::testing::Values(RequestCase{stPlaying, 1, "Session.Stop", stStopped},
-                      RequestCase{stPaused, 1, "Session.Stop", stStopped},
-                      RequestCase{stStopped, 1, nullptr, stStopped},
-                      RequestCase{stOpening, 1, nullptr, stOpening},
-                      RequestCase{stPlaying, 257, "Session.Stop", stStopped},  // only the low byte counts
-                      RequestCase{stPlaying, 3, "Session.Pause", stPaused},
-                      RequestCase{stPaused, 3, nullptr, stPaused},
-                      RequestCase{stStopped, 3, nullptr, stStopped},
-                      RequestCase{stPaused, 2, "Session.Start:current", stPlaying},
-                      RequestCase{stStopped, 2, "Session.Start:current", stPlaying},
-                      RequestCase{stOpening, 2, "Session.Start:current", stPlaying},
-                      RequestCase{stReady, 2, "Session.Start:current", stPlaying},
-                      RequestCase{stPlaying, 2, "Session.Start:current", stPlaying},
-                      RequestCase{stPaused, 258, "Session.Start:current", stPlaying},
-                      RequestCase{stEmpty, 2, nullptr, stEmpty},
-                      RequestCase{stClosed, 2, nullptr, stClosed},
-                      RequestCase{stPlaying, 0, nullptr, stPlaying},
-                      RequestCase{stPlaying, 4, nullptr, stPlaying},
-                      RequestCase{stPlaying, 5, nullptr, stPlaying},
-                      RequestCase{stPlaying, 6, nullptr, stPlaying},
-                      RequestCase{stPlaying, 8, nullptr, stPlaying},
-                      RequestCase{stPlaying, 255, nullptr, stPlaying},
-                      RequestCase{stPlaying, 0x100, nullptr, stPlaying}));
+    ::testing::Values(
+        RequestCase{stPlaying, 1, "Session.Stop", stStopped}, RequestCase{stPaused, 1, "Session.Stop", stStopped},
+        RequestCase{stStopped, 1, nullptr, stStopped}, RequestCase{stOpening, 1, nullptr, stOpening},
+        RequestCase{stPlaying, 257, "Session.Stop", stStopped},  // only the low byte counts
+        RequestCase{stPlaying, 3, "Session.Pause", stPaused}, RequestCase{stPaused, 3, nullptr, stPaused},
+        RequestCase{stStopped, 3, nullptr, stStopped}, RequestCase{stPaused, 2, "Session.Start:current", stPlaying},
+        RequestCase{stStopped, 2, "Session.Start:current", stPlaying},
+        RequestCase{stOpening, 2, "Session.Start:current", stPlaying},
+        RequestCase{stReady, 2, "Session.Start:current", stPlaying},
+        RequestCase{stPlaying, 2, "Session.Start:current", stPlaying},
+        RequestCase{stPaused, 258, "Session.Start:current", stPlaying}, RequestCase{stEmpty, 2, nullptr, stEmpty},
+        RequestCase{stClosed, 2, nullptr, stClosed}, RequestCase{stPlaying, 0, nullptr, stPlaying},
+        RequestCase{stPlaying, 4, nullptr, stPlaying}, RequestCase{stPlaying, 5, nullptr, stPlaying},
+        RequestCase{stPlaying, 6, nullptr, stPlaying}, RequestCase{stPlaying, 8, nullptr, stPlaying},
+        RequestCase{stPlaying, 255, nullptr, stPlaying}, RequestCase{stPlaying, 0x100, nullptr, stPlaying}));
 
 TEST_F(Engine, RefusedRequestsLeaveStateAndCaption) {
     Init();
@@ -105,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, Seeks,
                          ::testing::Values(SeekCase{30000000, 10000000, 10000000},
                                            SeekCase{30000000, 30000001, 30000000},
                                            SeekCase{30000000, 0x8000000000000000ull, 30000000},
-                                           SeekCase{30000000, ~0ull, 30000000},
-                                           SeekCase{30000000, 0, 0},
+                                           SeekCase{30000000, ~0ull, 30000000}, SeekCase{30000000, 0, 0},
                                            SeekCase{0, 50000000, 0}));
 
 TEST_F(Engine, SeekWhilePausedOrStoppedPlays) {
@@ -173,14 +164,13 @@ TEST_P(EndUnderRequest, LeavesThePlayerEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, EndUnderRequest,
-    ::testing::Values(
-        EndUnderRequestCase{"SeekBeyondTheEnd", "Session.Start:position",
-                            [] { return Tarquen_SetPosition(0x8000000000000000ull); }},
-        EndUnderRequestCase{"SeekEndingAtItsSecondStart", "Session.Start:current",
-                            [] { return Tarquen_SetPosition(0); }},
-        EndUnderRequestCase{"Play", "Session.Start:current", [] { return Tarquen_MediaState(2); }},
-        EndUnderRequestCase{"Pause", "Session.Pause", [] { return Tarquen_MediaState(3); }},
-        EndUnderRequestCase{"Stop", "Session.Stop", [] { return Tarquen_MediaState(1); }}),
+    ::testing::Values(EndUnderRequestCase{"SeekBeyondTheEnd", "Session.Start:position",
+                                          [] { return Tarquen_SetPosition(0x8000000000000000ull); }},
+                      EndUnderRequestCase{"SeekEndingAtItsSecondStart", "Session.Start:current",
+                                          [] { return Tarquen_SetPosition(0); }},
+                      EndUnderRequestCase{"Play", "Session.Start:current", [] { return Tarquen_MediaState(2); }},
+                      EndUnderRequestCase{"Pause", "Session.Pause", [] { return Tarquen_MediaState(3); }},
+                      EndUnderRequestCase{"Stop", "Session.Stop", [] { return Tarquen_MediaState(1); }}),
     [](const ::testing::TestParamInfo<EndUnderRequestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Engine, SeekWithoutSessionChangesNothing) {

@@ -2,13 +2,12 @@
  * video window on the X display, plays a file until the state and the owner's caption say it is
  * playing, checks the duration text and frees the player. Exit 0 on success. */
 #define _POSIX_C_SOURCE 200809L
-#include <tarquen.h>
-
-#include <X11/Xlib.h>
-
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <X11/Xlib.h>
+
+#include <tarquen.h>
 
 static void Pause10ms(void) {
     struct timespec ts = {0, 10 * 1000 * 1000};

@@ -1,6 +1,5 @@
 // Audio format identification: the subtype table row by row and the scan over a source.
 #include "MediaInfoTesting.h"
-
 #include "mediainfo/MfMethods.h"
 
 namespace {
@@ -22,8 +21,11 @@ const TRow kRows[] = {
     {FromTag(0x0003), TQ_WIDE("Uncompressed IEEE floating-point audio"), 3},
     {FromTag(0x0008), TQ_WIDE("Microsoft DTS"), 8},
     {{0xEB27CEC4, 0x163E, 0x4CA3, {0x8B, 0x74, 0x8E, 0x25, 0xF9, 0x1B, 0x51, 0x7E}},
-     TQ_WIDE("Dolby Digital (AC-3) True High Definition"), 0},
-    {{0xE06D802C, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}}, TQ_WIDE("Dolby Digital (AC-3)"), 0},
+     TQ_WIDE("Dolby Digital (AC-3) True High Definition"),
+     0},
+    {{0xE06D802C, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
+     TQ_WIDE("Dolby Digital (AC-3)"),
+     0},
     {FromTag(0x2000), TQ_WIDE("DVM AC-3 codec"), 8192},
     {FromTag(0x0092), TQ_WIDE("Dolby AC-3 audio(S/PDIF)"), 146},
     {{0x97663A80, 0x8FFB, 0x4445, {0xA6, 0xBA, 0x79, 0x2D, 0x90, 0x8F, 0x49, 0x7F}}, TQ_WIDE("Dolby AC-3. (HDCP)"), 0},
@@ -45,14 +47,20 @@ const TRow kRows[] = {
     {FromTag(0xF1AC), TQ_WIDE("Free Lossless Audio Codec"), 61868},
     {FromTag(0x6C61), TQ_WIDE("Apple Lossless Audio Codec"), 27745},
     {FromTag(0x704F), TQ_WIDE("Opus audio codec"), 28751},
-    {{0x8D2FD10B, 0x5841, 0x4A6B, {0x89, 0x05, 0x58, 0x8F, 0xEC, 0x1A, 0xDE, 0xD9}}, TQ_WIDE("Vorbis audio codec"), 26368},
+    {{0x8D2FD10B, 0x5841, 0x4A6B, {0x89, 0x05, 0x58, 0x8F, 0xEC, 0x1A, 0xDE, 0xD9}},
+     TQ_WIDE("Vorbis audio codec"),
+     26368},
     {{0xFA39CD94, 0xBC64, 0x4AB1, {0x9B, 0x71, 0xDC, 0xD0, 0x9D, 0x5A, 0x7E, 0x7A}},
-     TQ_WIDE("Uncompressed IEEE floating-point audio"), 0},
+     TQ_WIDE("Uncompressed IEEE floating-point audio"),
+     0},
     {{0xE06D8032, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}}, TQ_WIDE("LPCM audio"), 0},
-    {{0xA5E7FF01, 0x8411, 0x4ACC, {0xA8, 0x65, 0x5F, 0x49, 0x41, 0x28, 0x8D, 0x80}}, TQ_WIDE("Uncompressed PCM audio(HDCP)"), 1},
+    {{0xA5E7FF01, 0x8411, 0x4ACC, {0xA8, 0x65, 0x5F, 0x49, 0x41, 0x28, 0x8D, 0x80}},
+     TQ_WIDE("Uncompressed PCM audio(HDCP)"),
+     1},
     {{0x419BCE76, 0x8B72, 0x400F, {0xAD, 0xEB, 0x84, 0xB5, 0x7D, 0x63, 0x48, 0x4D}}, TQ_WIDE("Raw AAC, HDCP AAC"), 0},
     {{0xDA4963A3, 0x14D8, 0x4DCF, {0x92, 0xB7, 0x19, 0x3E, 0xB8, 0x43, 0x63, 0xDB}},
-     TQ_WIDE("Advanced Audio Coding AAC(ADTS)"), 0},
+     TQ_WIDE("Advanced Audio Coding AAC(ADTS)"),
+     0},
     {{0x3884B5BC, 0xE277, 0x43FD, {0x98, 0x3D, 0x03, 0x8A, 0xA8, 0xD9, 0xB6, 0x05}}, TQ_WIDE("Base HDCP"), 0},
 };
 
@@ -151,8 +159,8 @@ TEST_F(AudioFormatTest, TheLastAudioMediaTypeWins) {
     EXPECT_EQ(2u, r.Channels);
 
     // Several media types of one stream: the last audio one.
-    auto severalTypes = NewSource({NewStream(1, {AudioType(MFAudioFormat_AAC, 2, 48000, 16),
-                                                 AudioType(MFAudioFormat_Float, 6, 96000, 32)})});
+    auto severalTypes = NewSource(
+        {NewStream(1, {AudioType(MFAudioFormat_AAC, 2, 48000, 16), AudioType(MFAudioFormat_Float, 6, 96000, 32)})});
     r = Scan(severalTypes.Get());
     EXPECT_EQ(TQ_WIDE("Uncompressed IEEE floating-point audio"), r.Name);
     EXPECT_EQ(6u, r.Channels);
@@ -181,11 +189,14 @@ TEST_F(AudioFormatTest, FailingCallsEndTheScanAndAreReturned) {
         {"handler", [](TFakeSource& s) { s.Presentation->Streams[1]->FailHandlerAfter = 0; }},
         {"media type count", [](TFakeSource& s) { s.Presentation->Streams[1]->Handler->FailCount = true; }},
         {"media type", [](TFakeSource& s) { s.Presentation->Streams[1]->Handler->FailTypeAt = 0; }},
-        {"major type", [](TFakeSource& s) {
+        {"major type",
+         [](TFakeSource& s) {
              static_cast<TFakeMediaType*>(s.Presentation->Streams[1]->Handler->Types[0].Get())->FailMajorType = true;
          }},
-        {"subtype", [](TFakeSource& s) {
-             static_cast<TFakeMediaType*>(s.Presentation->Streams[1]->Handler->Types[0].Get())->FailKeys.insert(MF_MT_SUBTYPE);
+        {"subtype",
+         [](TFakeSource& s) {
+             static_cast<TFakeMediaType*>(s.Presentation->Streams[1]->Handler->Types[0].Get())
+                 ->FailKeys.insert(MF_MT_SUBTYPE);
          }},
     };
     for (const TCase& c : cases) {

@@ -1,14 +1,11 @@
 // The capture-device record of a real player on the platform's virtual devices: what the callback
 // is given, and the texts of one enumeration released by the next.
-#include "MediaInfoTesting.h"
-
 #include "GstErrorWatch.h"
+#include "MF_Unit/MfPlayerClass.h"
+#include "MediaInfoTesting.h"
+#include "MfPlayerProbe.h"
 
 #include <InternalFailure.h>
-
-#include "MfPlayerProbe.h"
-#include "MF_Unit/MfPlayerClass.h"
-
 #include <tq_testing.h>
 
 namespace {
@@ -59,7 +56,8 @@ TEST_F(CaptureRecordTest, EachKindReportsItsFirstDeviceOnce) {
         {0, 1, 1, false, nullptr, nullptr},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Cameras << " cameras, " << c.Microphones << " microphones, kind " << c.Kind);
+        SCOPED_TRACE(testing::Message() << c.Cameras << " cameras, " << c.Microphones << " microphones, kind "
+                                        << c.Kind);
         TqTestRegisterVirtualDevices(c.Cameras, c.Microphones);
         Calls.clear();
         EXPECT_HR(S_OK, player_->EnumerateCaptureDevices(c.Kind, Record));

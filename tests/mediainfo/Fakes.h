@@ -252,8 +252,8 @@ inline ComPtr<TFakeMediaType> NewType(REFGUID major) {
 }
 
 // An audio media type; a missing value is not set at all.
-inline ComPtr<TFakeMediaType> AudioType(REFGUID subtype, std::optional<UINT32> channels,
-                                        std::optional<UINT32> rate, std::optional<UINT32> bits) {
+inline ComPtr<TFakeMediaType> AudioType(REFGUID subtype, std::optional<UINT32> channels, std::optional<UINT32> rate,
+                                        std::optional<UINT32> bits) {
     auto type = NewType(MFMediaType_Audio);
     type->SetGUID(MF_MT_SUBTYPE, subtype);
     if (channels) type->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, *channels);

@@ -5,10 +5,8 @@
 
 #include "Fakes.h"
 
-#include <Ole32Procs.h>
-
 #include <HrAssert.h>
-
+#include <Ole32Procs.h>
 #include <gtest/gtest.h>
 
 #include <mutex>

@@ -1,17 +1,16 @@
 // The report's fourteen slots, byte for byte, in English and Chinese.
 #include "MediaInfoTesting.h"
-
-#include <LibraryModule.h>
-#include <LoaderEntry.h>
 #include "mediainfo/MediaInfoReport.h"
 #include "mediainfo/MessageTexts.h"
 
+#include <LibraryModule.h>
+#include <LoaderEntry.h>
 #include <tq_loader.h>
 #include <tq_testing.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <unistd.h>
 
 extern "C" const unsigned char tq_resource_data[];
 extern "C" const unsigned char tq_resource_data_end[];
@@ -116,8 +115,20 @@ protected:
 
     void ExpectExampleValues(TSlots& s, const std::u16string (&labels)[kMediaInfoSlotCount]) {
         const std::u16string values[kMediaInfoSlotCount] = {
-            u"29.97", u"clip.mp4", u"1920 x 1080", u"Raw AAC or ADTS AAC", u"2", u"5648", u"00:02:05",
-            u"48000 Hz", u"16 Bits", u"1", u"", u"", u"1.00 MB", u"True",
+            u"29.97",
+            u"clip.mp4",
+            u"1920 x 1080",
+            u"Raw AAC or ADTS AAC",
+            u"2",
+            u"5648",
+            u"00:02:05",
+            u"48000 Hz",
+            u"16 Bits",
+            u"1",
+            u"",
+            u"",
+            u"1.00 MB",
+            u"True",
         };
         for (int i = 0; i < kMediaInfoSlotCount; ++i) EXPECT_EQ(labels[i] + values[i], s.Text(i)) << "slot " << i;
     }
@@ -128,14 +139,14 @@ protected:
 };
 
 const std::u16string kEnglish[kMediaInfoSlotCount] = {
-    u"Framerate per(fps): ", u"FileName: ",     u"w x h: ",        u"Format: ",      u"Channels: ",
-    u"FormatTag: ",          u"Duration: ",     u"SamplesPerSec: ", u"BitsPerSample: ", u"Aspect Ratio: ",
-    u"Audio Info: ",         u"Video Info: ",   u"FileSize : ",    u"Compressed: ",
+    u"Framerate per(fps): ", u"FileName: ",   u"w x h: ",         u"Format: ",        u"Channels: ",
+    u"FormatTag: ",          u"Duration: ",   u"SamplesPerSec: ", u"BitsPerSample: ", u"Aspect Ratio: ",
+    u"Audio Info: ",         u"Video Info: ", u"FileSize : ",     u"Compressed: ",
 };
 
 const std::u16string kChinese[kMediaInfoSlotCount] = {
-    u"帧速率(每秒): ", u"文件名: ", u"宽x高: ",   u"格 式: ",    u"声 道: ",    u"格式标签: ", u"总时间: ",
-    u"采样率: ",       u"位 率: ",  u"高宽比: ",  u"音频信息: ", u"视频信息: ", u"文件大小: ", u"压缩: ",
+    u"帧速率(每秒): ", u"文件名: ", u"宽x高: ",  u"格 式: ",    u"声 道: ",    u"格式标签: ", u"总时间: ",
+    u"采样率: ",       u"位 率: ",  u"高宽比: ", u"音频信息: ", u"视频信息: ", u"文件大小: ", u"压缩: ",
 };
 
 TEST_F(ReportSlotsTest, TheExampleInEnglish) {
@@ -232,11 +243,8 @@ TEST_F(ReportSlotsTest, NothingIsWrittenForAnEmptyTableOrOutsideFileModeWhenNotP
         bool EmptyTable;
     };
     const TCase cases[] = {
-        {pmFile, stPlaying, true},
-        {pmCaptureDevice, stPaused, false},
-        {pmCaptureDevice, stOpening, false},
-        {pmNone, stStopped, false},
-        {pmCaptureDevice, stPlaying, true},  // a capture open leaves the table empty
+        {pmFile, stPlaying, true},  {pmCaptureDevice, stPaused, false}, {pmCaptureDevice, stOpening, false},
+        {pmNone, stStopped, false}, {pmCaptureDevice, stPlaying, true},  // a capture open leaves the table empty
     };
     for (const TCase& c : cases) {
         TStreamContentsArray table = c.EmptyTable ? TStreamContentsArray{} : table_;

@@ -1,16 +1,15 @@
 // The frame snapshot on a scripted display control: the BMP file byte for byte and the release of
 // the image buffer on every path.
+#include "MF_Unit/FrameSnapshot.h"
 #include "MediaInfoTesting.h"
 
 #include <InternalFailure.h>
-#include "MF_Unit/FrameSnapshot.h"
-
+#include <sys/stat.h>
 #include <tq_testing.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

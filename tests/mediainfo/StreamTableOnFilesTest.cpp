@@ -1,18 +1,14 @@
 // The stream description table of generated media files, read through the platform's resolver.
-#include "MediaInfoTesting.h"
-
 #include "GstErrorWatch.h"
+#include "MediaInfoTesting.h"
 #include "Waiting.h"
-
 #include "mediainfo/MfMethods.h"
 
 #include <cstdlib>
 
 namespace {
 
-std::string Fixture(const char* name) {
-    return tqtest::FixtureFile(name);
-}
+std::string Fixture(const char* name) { return tqtest::FixtureFile(name); }
 
 class StreamTableOnFilesTest : public MediaInfoTest {
 protected:

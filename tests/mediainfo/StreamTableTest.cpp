@@ -1,6 +1,5 @@
 // The stream description table walk on scripted descriptors.
 #include "MediaInfoTesting.h"
-
 #include "mediainfo/MfMethods.h"
 
 #include <MfIdentifiers.h>
@@ -124,9 +123,9 @@ TEST_F(StreamTableTest, MajorTypeCodesLabelTheStreamsAndOnlyAudioAndVideoReadMor
 
 TEST_F(StreamTableTest, MediaTypeCodeTableInOrder) {
     const GUID* majors[] = {
-        &MFMediaType_Default, &MFMediaType_Audio,        &MFMediaType_Video,  &MFMediaType_Protected,
-        &MFMediaType_SAMI,    &MFMediaType_Script,       &MFMediaType_Image,  &MFMediaType_HTML,
-        &MFMediaType_Binary,  &MFMediaType_FileTransfer, &MFMediaType_Stream, &MFMediaType_MultiplexedFrames,
+        &MFMediaType_Default,  &MFMediaType_Audio,        &MFMediaType_Video,  &MFMediaType_Protected,
+        &MFMediaType_SAMI,     &MFMediaType_Script,       &MFMediaType_Image,  &MFMediaType_HTML,
+        &MFMediaType_Binary,   &MFMediaType_FileTransfer, &MFMediaType_Stream, &MFMediaType_MultiplexedFrames,
         &MFMediaType_Subtitle, &MFMediaType_Perception,
     };
     for (uint32_t code = 0; code < 14; ++code) {

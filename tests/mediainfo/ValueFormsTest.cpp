@@ -1,15 +1,14 @@
 // The value forms of the report: ratios, file sizes, flags and the file name of a path.
 #include "MediaInfoTesting.h"
-
 #include "mediainfo/DecimalSeparator.h"
 #include "mediainfo/MediaInfoReport.h"
 
 #include <CommaLocale.h>
-
 #include <locale.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -20,19 +19,29 @@ struct TRatioCase {
 
 TEST(ValueFormsTest, RatiosInTheGeneralFormWithFourDigits) {
     const TRatioCase cases[] = {
-        {30000, 1001, "29.97"},       {25, 1, "25"},
-        {24000, 1001, "23.98"},       {16, 11, "1.455"},
-        {5, 10000, "0.0005"},         {1000, 1, "1000"},
-        {123456, 1, "1.235E05"},      {1234, 100000000, "1.234E-05"},
-        {99997, 10, "1E04"},          {0, 7, "0"},
-        {1, 1, "1"},                  {2, 3, "0.6667"},
-        {12345, 10000, "1.235"},      // a fifth digit of 5 rounds up as written
-        {1, 10000, "0.0001"},         // the smallest fixed value
+        {30000, 1001, "29.97"},
+        {25, 1, "25"},
+        {24000, 1001, "23.98"},
+        {16, 11, "1.455"},
+        {5, 10000, "0.0005"},
+        {1000, 1, "1000"},
+        {123456, 1, "1.235E05"},
+        {1234, 100000000, "1.234E-05"},
+        {99997, 10, "1E04"},
+        {0, 7, "0"},
+        {1, 1, "1"},
+        {2, 3, "0.6667"},
+        {12345, 10000, "1.235"},        // a fifth digit of 5 rounds up as written
+        {1, 10000, "0.0001"},           // the smallest fixed value
         {99995, 1000000000, "0.0001"},  // rounds up into the fixed range
-        {9999, 100000000, "9.999E-05"}, {1, 100000, "1E-05"},
-        {99994, 10, "9999"},          {10000, 1, "1E04"},
-        {4294967295u, 1, "4.295E09"}, {1, 4294967295u, "2.328E-10"},
-        {4, 3, "1.333"},              {40, 33, "1.212"},
+        {9999, 100000000, "9.999E-05"},
+        {1, 100000, "1E-05"},
+        {99994, 10, "9999"},
+        {10000, 1, "1E04"},
+        {4294967295u, 1, "4.295E09"},
+        {1, 4294967295u, "2.328E-10"},
+        {4, 3, "1.333"},
+        {40, 33, "1.212"},
     };
     for (const TRatioCase& c : cases)
         EXPECT_EQ(c.Text, RatioText(c.Numerator, c.Denominator, 0.0)) << c.Numerator << "/" << c.Denominator;

@@ -1,6 +1,5 @@
 // Capture devices through the test-only virtual device provider.
 #include "MfTestSupport.h"
-
 #include "platform/src/mf/MfInternal.h"
 
 #include <algorithm>
@@ -40,9 +39,11 @@ TEST_F(CaptureDeviceTest, VirtualDevicesComeFirstWithNamesAndLinks) {
         GUID linkKey;
         std::vector<std::string> names;
     } cases[] = {
-        {MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK,
+        {MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID,
+         MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK,
          {"Tarquen Virtual Camera 1", "Tarquen Virtual Camera 2"}},
-        {MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_ENDPOINT_ID,
+        {MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID,
+         MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_ENDPOINT_ID,
          {"Tarquen Virtual Microphone 1"}},
     };
     for (const auto& c : cases) {
@@ -78,8 +79,10 @@ TEST_F(CaptureDeviceTest, ActivationGivesOneLiveSourceWithOneStream) {
                                         &devices.items, &devices.count));
     ASSERT_GE(devices.count, 1u);
     ComPtr<IMFMediaSource> source, again;
-    ASSERT_HR(S_OK, devices.items[0]->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(source.GetAddressOf())));
-    ASSERT_HR(S_OK, devices.items[0]->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(again.GetAddressOf())));
+    ASSERT_HR(S_OK,
+              devices.items[0]->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(source.GetAddressOf())));
+    ASSERT_HR(S_OK,
+              devices.items[0]->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(again.GetAddressOf())));
     EXPECT_EQ(source.Get(), again.Get()) << "activated once";
     DWORD characteristics = 0;
     EXPECT_HR(S_OK, source->GetCharacteristics(&characteristics));
@@ -133,7 +136,8 @@ TEST_F(CaptureDeviceTest, DeviceSourceByLink) {
     ASSERT_GE(devices.count, 2u);
     LPWSTR link = nullptr;
     UINT32 length = 0;
-    ASSERT_HR(S_OK, devices.items[1]->GetAllocatedString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &link, &length));
+    ASSERT_HR(S_OK, devices.items[1]->GetAllocatedString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, &link,
+                                                         &length));
     auto attributes = KindAttributes(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID);
     ASSERT_HR(S_OK, attributes->SetString(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK, link));
     CoTaskMemFree(link);
@@ -158,7 +162,8 @@ TEST_F(CaptureDeviceTest, KindMustBeNamed) {
     ASSERT_HR(S_OK, MFCreateAttributes(none.GetAddressOf(), 1));
     DeviceArray devices;
     EXPECT_HR(MF_E_ATTRIBUTENOTFOUND, MFEnumDeviceSources(none.Get(), &devices.items, &devices.count));
-    EXPECT_HR(E_INVALIDARG, MFEnumDeviceSources(KindAttributes(MFMediaType_Audio).Get(), &devices.items, &devices.count));
+    EXPECT_HR(E_INVALIDARG,
+              MFEnumDeviceSources(KindAttributes(MFMediaType_Audio).Get(), &devices.items, &devices.count));
     EXPECT_EQ(0u, devices.count);
     EXPECT_EQ(nullptr, devices.items);
 }

@@ -32,7 +32,8 @@ const TypeCase kTypes[] = {
     {"guid", MF_ATTRIBUTE_GUID, [](IMFAttributes* a) { return a->SetGUID(kKey1, kValueGuid); }},
     {"string", MF_ATTRIBUTE_STRING, [](IMFAttributes* a) { return a->SetString(kKey1, kText.c_str()); }},
     {"blob", MF_ATTRIBUTE_BLOB, [](IMFAttributes* a) { return a->SetBlob(kKey1, kBlob, sizeof kBlob); }},
-    {"unknown", MF_ATTRIBUTE_IUNKNOWN, [](IMFAttributes* a) {
+    {"unknown", MF_ATTRIBUTE_IUNKNOWN,
+     [](IMFAttributes* a) {
          ComPtr<IMFAttributes> inner;
          MFCreateAttributes(inner.GetAddressOf(), 0);
          return a->SetUnknown(kKey1, inner.Get());
@@ -55,7 +56,8 @@ void ExpectGettersFor(IMFAttributes* a, MF_ATTRIBUTE_TYPE type) {
     EXPECT_HR(want(MF_ATTRIBUTE_STRING), a->GetStringLength(kKey1, &size));
     EXPECT_HR(want(MF_ATTRIBUTE_BLOB), a->GetBlobSize(kKey1, &size));
     ComPtr<IUnknown> unk;
-    EXPECT_HR(want(MF_ATTRIBUTE_IUNKNOWN), a->GetUnknown(kKey1, IID_IUnknown, reinterpret_cast<void**>(unk.GetAddressOf())));
+    EXPECT_HR(want(MF_ATTRIBUTE_IUNKNOWN),
+              a->GetUnknown(kKey1, IID_IUnknown, reinterpret_cast<void**>(unk.GetAddressOf())));
     if (type == MF_ATTRIBUTE_UINT32) {
         EXPECT_EQ(0xDEADBEEFu, u32);
     } else if (type == MF_ATTRIBUTE_UINT64) {
@@ -176,7 +178,8 @@ TEST(AttributeStore, InterfaceValuesHoldOneReference) {
         EXPECT_EQ(inner.Get(), back.Get());
         EXPECT_EQ(3u, RefCount(inner.Get()));
         ComPtr<IMFMediaType> wrong;
-        EXPECT_HR(E_NOINTERFACE, a->GetUnknown(kKey1, IID_IMFMediaType, reinterpret_cast<void**>(wrong.GetAddressOf())));
+        EXPECT_HR(E_NOINTERFACE,
+                  a->GetUnknown(kKey1, IID_IMFMediaType, reinterpret_cast<void**>(wrong.GetAddressOf())));
     }
     ASSERT_HR(S_OK, a->SetUINT32(kKey1, 1));  // replacing the value releases the interface
     EXPECT_EQ(1u, RefCount(inner.Get()));
@@ -237,8 +240,8 @@ TEST(AttributeStore, CompareByMatchType) {
         BOOL smallToBig;
         BOOL bigToSmall;
     } cases[] = {
-        {MF_ATTRIBUTES_MATCH_OUR_ITEMS, TRUE, FALSE},   {MF_ATTRIBUTES_MATCH_THEIR_ITEMS, FALSE, TRUE},
-        {MF_ATTRIBUTES_MATCH_ALL_ITEMS, FALSE, FALSE},  {MF_ATTRIBUTES_MATCH_INTERSECTION, TRUE, TRUE},
+        {MF_ATTRIBUTES_MATCH_OUR_ITEMS, TRUE, FALSE},  {MF_ATTRIBUTES_MATCH_THEIR_ITEMS, FALSE, TRUE},
+        {MF_ATTRIBUTES_MATCH_ALL_ITEMS, FALSE, FALSE}, {MF_ATTRIBUTES_MATCH_INTERSECTION, TRUE, TRUE},
         {MF_ATTRIBUTES_MATCH_SMALLER, TRUE, TRUE},
     };
     for (const auto& c : cases) {

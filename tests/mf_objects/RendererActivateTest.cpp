@@ -1,6 +1,5 @@
 // Renderer activation objects: one renderer per activation object until it is shut down.
 #include "MfTestSupport.h"
-
 #include "platform/src/mf/MfInternal.h"
 
 namespace {
@@ -29,7 +28,8 @@ TEST_P(RendererActivateTest, ActivatesOnceAndAgainAfterShutdown) {
     ComPtr<IUnknown> unknown;
     EXPECT_HR(S_OK, activate->ActivateObject(IID_IUnknown, reinterpret_cast<void**>(unknown.GetAddressOf())));
     ComPtr<IMFMediaSource> wrong;
-    EXPECT_HR(E_NOINTERFACE, activate->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(wrong.GetAddressOf())));
+    EXPECT_HR(E_NOINTERFACE,
+              activate->ActivateObject(IID_IMFMediaSource, reinterpret_cast<void**>(wrong.GetAddressOf())));
     EXPECT_FALSE(wrong);
 
     unknown.Reset();

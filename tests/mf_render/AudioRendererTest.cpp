@@ -4,13 +4,13 @@
 #include "RenderTestSupport.h"
 
 #include <gst/app/gstappsink.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <unistd.h>
 #include <string>
 
 using namespace rendertest;

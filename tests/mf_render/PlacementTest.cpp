@@ -1,9 +1,9 @@
 // The pure geometry of the video renderer and the DIB copy, compiled in from their sources.
-#include "platform/src/mf/render/VideoPlacement.cpp"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include "platform/src/mf/render/VideoPlacement.cpp"
 
 using namespace tq::render;
 
@@ -36,37 +36,52 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, PicturePlacementTest,
     testing::Values(
         PlacementCase{"4:3 in 16:9, stretch", 640, 480, 1, 1, {0, 0, 640, 360}, 0, {0, 0, 640, 360}},
-        PlacementCase{"4:3 in 16:9, picture: pillarbox 80 each side", 640, 480, 1, 1, {0, 0, 640, 360}, 1,
-                      {80, 0, 560, 360}},
-        PlacementCase{"16:9 in 4:3, picture: letterbox 60 top and bottom", 640, 360, 1, 1, {0, 0, 640, 480}, 1,
+        PlacementCase{
+            "4:3 in 16:9, picture: pillarbox 80 each side", 640, 480, 1, 1, {0, 0, 640, 360}, 1, {80, 0, 560, 360}},
+        PlacementCase{"16:9 in 4:3, picture: letterbox 60 top and bottom",
+                      640,
+                      360,
+                      1,
+                      1,
+                      {0, 0, 640, 480},
+                      1,
                       {0, 60, 640, 420}},
         PlacementCase{"same aspect fills", 320, 240, 1, 1, {0, 0, 640, 480}, 1, {0, 0, 640, 480}},
-        PlacementCase{"offset destination keeps its origin", 640, 480, 1, 1, {100, 50, 420, 410}, 1,
-                      {100, 110, 420, 350}},
-        PlacementCase{"anamorphic 720x576 PAR 16:15 shows 4:3", 720, 576, 16, 15, {0, 0, 800, 600}, 1,
-                      {0, 0, 800, 600}},
-        PlacementCase{"anamorphic PAR 64:45 shows 16:9 letterboxed", 720, 576, 64, 45, {0, 0, 640, 480}, 1,
-                      {0, 60, 640, 420}},
-        PlacementCase{"pixel mode ignores PAR: 5:4 grid pillarboxed", 720, 576, 64, 45, {0, 0, 640, 480}, 2,
-                      {20, 0, 620, 480}},
-        PlacementCase{"pixel mode, square pixels like picture mode", 640, 480, 1, 1, {0, 0, 640, 360}, 2,
-                      {80, 0, 560, 360}},
-        PlacementCase{"non-linear stretch draws like stretch", 640, 480, 1, 1, {0, 0, 640, 360}, 4,
-                      {0, 0, 640, 360}},
+        PlacementCase{
+            "offset destination keeps its origin", 640, 480, 1, 1, {100, 50, 420, 410}, 1, {100, 110, 420, 350}},
+        PlacementCase{
+            "anamorphic 720x576 PAR 16:15 shows 4:3", 720, 576, 16, 15, {0, 0, 800, 600}, 1, {0, 0, 800, 600}},
+        PlacementCase{
+            "anamorphic PAR 64:45 shows 16:9 letterboxed", 720, 576, 64, 45, {0, 0, 640, 480}, 1, {0, 60, 640, 420}},
+        PlacementCase{
+            "pixel mode ignores PAR: 5:4 grid pillarboxed", 720, 576, 64, 45, {0, 0, 640, 480}, 2, {20, 0, 620, 480}},
+        PlacementCase{
+            "pixel mode, square pixels like picture mode", 640, 480, 1, 1, {0, 0, 640, 360}, 2, {80, 0, 560, 360}},
+        PlacementCase{"non-linear stretch draws like stretch", 640, 480, 1, 1, {0, 0, 640, 360}, 4, {0, 0, 640, 360}},
         // Words of flags: 2 beside 1 changes nothing, 4 widens what 1 or 2 keep to the whole width.
         PlacementCase{"picture and pixel: as picture", 720, 576, 64, 45, {0, 0, 640, 480}, 3, {0, 60, 640, 420}},
-        PlacementCase{"picture and non-linear: no pillarbox", 640, 480, 1, 1, {0, 0, 640, 360}, 5,
-                      {0, 0, 640, 360}},
-        PlacementCase{"picture and non-linear: the letterbox stays", 640, 360, 1, 1, {0, 0, 640, 480}, 5,
-                      {0, 60, 640, 420}},
-        PlacementCase{"pixel and non-linear: the grid's height, the whole width", 720, 576, 64, 45,
-                      {0, 0, 640, 480}, 6, {0, 0, 640, 480}},
-        PlacementCase{"pixel and non-linear in a tall destination: letterboxed by the grid", 720, 576, 64, 45,
-                      {0, 0, 400, 480}, 6, {0, 80, 400, 400}},
-        PlacementCase{"all three: as picture and non-linear", 720, 576, 64, 45, {0, 0, 640, 480}, 7,
-                      {0, 60, 640, 420}},
-        PlacementCase{"all three in a wide destination: whole width", 640, 480, 1, 1, {10, 20, 650, 380}, 7,
-                      {10, 20, 650, 380}},
+        PlacementCase{"picture and non-linear: no pillarbox", 640, 480, 1, 1, {0, 0, 640, 360}, 5, {0, 0, 640, 360}},
+        PlacementCase{
+            "picture and non-linear: the letterbox stays", 640, 360, 1, 1, {0, 0, 640, 480}, 5, {0, 60, 640, 420}},
+        PlacementCase{"pixel and non-linear: the grid's height, the whole width",
+                      720,
+                      576,
+                      64,
+                      45,
+                      {0, 0, 640, 480},
+                      6,
+                      {0, 0, 640, 480}},
+        PlacementCase{"pixel and non-linear in a tall destination: letterboxed by the grid",
+                      720,
+                      576,
+                      64,
+                      45,
+                      {0, 0, 400, 480},
+                      6,
+                      {0, 80, 400, 400}},
+        PlacementCase{"all three: as picture and non-linear", 720, 576, 64, 45, {0, 0, 640, 480}, 7, {0, 60, 640, 420}},
+        PlacementCase{
+            "all three in a wide destination: whole width", 640, 480, 1, 1, {10, 20, 650, 380}, 7, {10, 20, 650, 380}},
         PlacementCase{"empty destination", 640, 480, 1, 1, {10, 10, 10, 200}, 1, {10, 10, 10, 10}},
         PlacementCase{"empty frame", 0, 0, 1, 1, {0, 0, 640, 360}, 1, {0, 0, 0, 0}},
         PlacementCase{"odd fit rounds, stays centred", 640, 480, 1, 1, {0, 0, 101, 50}, 1, {17, 0, 84, 50}}));
@@ -103,12 +118,33 @@ TEST(ClipPlacementTest, KeepsTheSourceThatLandsInsideTheWindow) {
         int x, y, w, h;
     } cases[] = {
         {"all visible", {0, 0, 640, 480}, {0, 0, 640, 480}, {0, 0, 640, 480}, {0, 0, 640, 480}, 0, 0, 640, 480},
-        {"right half off the window at 2x", {0, 0, 640, 480}, {0, 0, 1280, 960}, {0, 0, 640, 960},
-         {0, 0, 640, 960}, 0, 0, 320, 480},
-        {"left part off the window", {0, 0, 640, 480}, {-320, 0, 320, 480}, {0, 0, 640, 480}, {0, 0, 320, 480},
-         320, 0, 320, 480},
-        {"cropped source keeps its offset", {160, 120, 320, 240}, {0, 0, 640, 480}, {0, 240, 640, 480},
-         {0, 240, 640, 480}, 160, 240, 320, 120},
+        {"right half off the window at 2x",
+         {0, 0, 640, 480},
+         {0, 0, 1280, 960},
+         {0, 0, 640, 960},
+         {0, 0, 640, 960},
+         0,
+         0,
+         320,
+         480},
+        {"left part off the window",
+         {0, 0, 640, 480},
+         {-320, 0, 320, 480},
+         {0, 0, 640, 480},
+         {0, 0, 320, 480},
+         320,
+         0,
+         320,
+         480},
+        {"cropped source keeps its offset",
+         {160, 120, 320, 240},
+         {0, 0, 640, 480},
+         {0, 240, 640, 480},
+         {0, 240, 640, 480},
+         160,
+         240,
+         320,
+         120},
         {"nothing visible", {0, 0, 640, 480}, {700, 0, 900, 100}, {0, 0, 640, 480}, {700, 0, 700, 0}, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -75,8 +75,8 @@ bool TestPipeline::SetState(GstState state) {
         return false;
     }
     GstState now = GST_STATE_VOID_PENDING;
-    bool reached = gst_element_get_state(pipeline_, &now, nullptr, 20 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS &&
-                   now == state;
+    bool reached =
+        gst_element_get_state(pipeline_, &now, nullptr, 20 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS && now == state;
     DrainBus();
     return reached && errors_.empty();
 }

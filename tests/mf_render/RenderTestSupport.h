@@ -2,24 +2,21 @@
 // through their activation objects, and a small pipeline ending in a renderer's sink bin.
 #pragma once
 
-#include <ComPtr.h>
-#include <evr.h>
-#include <mfapi.h>
-#include <mferror.h>
-
-#include "platform/src/mf/MfInternal.h"
-
 #include "GstErrorWatch.h"
 #include "HrAssert.h"
+#include "platform/src/mf/MfInternal.h"
 
+#include <ComPtr.h>
+#include <evr.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <mfapi.h>
+#include <mferror.h>
 
 #include <string>
 #include <vector>
 
 namespace rendertest {
-
 
 inline ULONG RefCount(IUnknown* p) {
     p->AddRef();

@@ -5,7 +5,6 @@
 
 #include <gst/app/gstappsink.h>
 #include <gtest/gtest.h>
-
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -109,13 +108,11 @@ void ExpectPictureRow(const tqtest::Pixels& got, const Reference& ref, const REC
 }
 
 void ExpectColumnsAre(const tqtest::Pixels& got, int x0, int x1, int y, uint32_t colour, const char* what) {
-    for (int x = x0; x < x1; ++x)
-        ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
+    for (int x = x0; x < x1; ++x) ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
 }
 
 void ExpectRowsAre(const tqtest::Pixels& got, int x, int y0, int y1, uint32_t colour, const char* what) {
-    for (int y = y0; y < y1; ++y)
-        ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
+    for (int y = y0; y < y1; ++y) ASSERT_EQ(Hex(colour), Hex(got.At(x, y))) << what << " at " << x << "," << y;
 }
 
 // The test's own window with a background colour the picture never has, and a video renderer
@@ -218,7 +215,7 @@ TEST_F(VideoWindowTest, EachModePlacesWideSampledPixelsItsOwnWay) {
     EXPECT_EQ(3, aspect.cy);
     // The mode is a word of flags: 1 keeps the picture's 4:3, 2 alone the grid's 2:3, 2 beside 1
     // changes nothing, 4 widens what 1 or 2 keep to the whole width (the letterbox stays).
-    const RECT wide{0, 0, 640, 360};   // the whole window, wider than 4:3
+    const RECT wide{0, 0, 640, 360};    // the whole window, wider than 4:3
     const RECT tall{160, 0, 480, 360};  // 320 x 360, taller than 4:3
     struct Case {
         DWORD mode;
@@ -455,10 +452,13 @@ TEST_P(DecodedFormatTest, DrawnAtEveryScaleInTheFramesColours) {
         {320, 240, whole, {100, 50, 420, 290}, {100, 50, 420, 290}, {0, 0, 640, 480}},
         {160, 120, whole, {0, 0, 640, 360}, {80, 0, 560, 360}, {0, 0, 640, 480}},
         // Pixels 321, 241 on, 959 x 719, into 240 x 180; pixels 161, 121 on, 159 x 119, into 481 x 360.
-        {1280, 960, {321.0f / 1280, 241.0f / 960, 1.0f, 1.0f}, {0, 0, 320, 180}, {40, 0, 280, 180},
+        {1280,
+         960,
+         {321.0f / 1280, 241.0f / 960, 1.0f, 1.0f},
+         {0, 0, 320, 180},
+         {40, 0, 280, 180},
          {160, 120, 640, 480}},
-        {320, 240, {161.0f / 320, 121.0f / 240, 1.0f, 1.0f}, {0, 0, 640, 360}, {79, 0, 560, 360},
-         {322, 242, 640, 480}},
+        {320, 240, {161.0f / 320, 121.0f / 240, 1.0f, 1.0f}, {0, 0, 640, 360}, {79, 0, 560, 360}, {322, 242, 640, 480}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " from " +
@@ -508,9 +508,9 @@ TEST_P(DecodedFormatTest, DrawnAtEveryScaleInTheFramesColours) {
 
 // The decoders' usual formats, RGB with alpha, and two that are converted before the renderer.
 INSTANTIATE_TEST_SUITE_P(Formats, DecodedFormatTest,
-                         testing::Values(FormatCase{"I420"}, FormatCase{"YV12"}, FormatCase{"NV12"},
-                                         FormatCase{"NV21"}, FormatCase{"Y42B"}, FormatCase{"Y444"},
-                                         FormatCase{"BGRA"}, FormatCase{"YUY2"}, FormatCase{"Y444_10LE"}));
+                         testing::Values(FormatCase{"I420"}, FormatCase{"YV12"}, FormatCase{"NV12"}, FormatCase{"NV21"},
+                                         FormatCase{"Y42B"}, FormatCase{"Y444"}, FormatCase{"BGRA"}, FormatCase{"YUY2"},
+                                         FormatCase{"Y444_10LE"}));
 
 namespace {
 

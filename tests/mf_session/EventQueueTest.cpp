@@ -100,7 +100,8 @@ TEST_F(EventGeneratorTest, ShutdownAnswersThePendingRequestOnceAndGivesItsRefere
     ASSERT_TRUE(recorder->WaitForCount(1, std::chrono::seconds(5)));
 
     ASSERT_OK(session_->Shutdown());
-    for (int i = 0; i < 500 && recorder->RefCount() != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && recorder->RefCount() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(1, recorder->RefCount()) << "the pending request's reference was not given back";
     EXPECT_HR(MF_E_SHUTDOWN, recorder->LastEndResult());
 
@@ -192,7 +193,8 @@ private:
 TEST(WorkQueueTest, CallbacksRunOnTheWorkQueueAndAThrowingOneDoesNotStopIt) {
     ComPtr<ThrowingCallback> thrower = ComPtr<ThrowingCallback>::Attach(new ThrowingCallback(true));
     ComPtr<ThrowingCallback> next = ComPtr<ThrowingCallback>::Attach(new ThrowingCallback(false));
-    for (IMFAsyncCallback* callback : {static_cast<IMFAsyncCallback*>(thrower.Get()), static_cast<IMFAsyncCallback*>(next.Get())}) {
+    for (IMFAsyncCallback* callback :
+         {static_cast<IMFAsyncCallback*>(thrower.Get()), static_cast<IMFAsyncCallback*>(next.Get())}) {
         ComPtr<IMFAsyncResult> result;
         ASSERT_OK(MFCreateAsyncResult(nullptr, callback, nullptr, result.GetAddressOf()));
         ASSERT_OK(MFInvokeCallback(result.Get()));

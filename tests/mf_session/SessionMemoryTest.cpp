@@ -14,8 +14,8 @@ std::vector<std::thread::id> trimThreads;  // guarded by trimsMutex: who called 
 
 std::vector<std::thread::id> TrimsSince(size_t from) {
     std::lock_guard<std::mutex> lock(trimsMutex);
-    return std::vector<std::thread::id>(trimThreads.begin() + static_cast<std::ptrdiff_t>(std::min(from, trimThreads.size())),
-                                        trimThreads.end());
+    return std::vector<std::thread::id>(
+        trimThreads.begin() + static_cast<std::ptrdiff_t>(std::min(from, trimThreads.size())), trimThreads.end());
 }
 
 size_t TrimCount() {

@@ -100,27 +100,27 @@ struct Answer {
 
 bool IsAnswer(MediaEventType type) {
     switch (type) {
-    case MESessionTopologySet:
-    case MESessionStarted:
-    case MESessionPaused:
-    case MESessionStopped:
-    case MESessionRateChanged:
-    case MESessionClosed:
-    case MEError: return true;
-    default: return false;
+        case MESessionTopologySet:
+        case MESessionStarted:
+        case MESessionPaused:
+        case MESessionStopped:
+        case MESessionRateChanged:
+        case MESessionClosed:
+        case MEError: return true;
+        default: return false;
     }
 }
 
 const char* Name(MediaEventType type) {
     switch (type) {
-    case MESessionTopologySet: return "TopologySet";
-    case MESessionStarted: return "Started";
-    case MESessionPaused: return "Paused";
-    case MESessionStopped: return "Stopped";
-    case MESessionRateChanged: return "RateChanged";
-    case MESessionClosed: return "Closed";
-    case MEError: return "Error";
-    default: return "other";
+        case MESessionTopologySet: return "TopologySet";
+        case MESessionStarted: return "Started";
+        case MESessionPaused: return "Paused";
+        case MESessionStopped: return "Stopped";
+        case MESessionRateChanged: return "RateChanged";
+        case MESessionClosed: return "Closed";
+        case MEError: return "Error";
+        default: return "other";
     }
 }
 
@@ -168,62 +168,62 @@ void SessionSequenceTest::Run(const Step& step) {
     PROPVARIANT start;
     PropVariantInit(&start);
     switch (step.kind) {
-    case Step::Load:
-        if (media_.source) earlier_.push_back(std::move(media_));
-        media_ = {};
-        ASSERT_OK(OpenMedia(FixturePath("frames.mp4"), RendererKind::Real, &media_));
-        ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, media_.topology.Get()));
-        Owe(MESessionTopologySet);
-        requested_ = 0;
-        break;
-    case Step::Start:
-        lastStart_ = Clock::now();
-        ASSERT_OK(session_->Start(&GUID_NULL, &start));
-        Owe(MESessionStarted, requested_);
-        break;
-    case Step::StartAt: {
-        UINT64 duration = 0;
-        ASSERT_OK(media_.descriptor->GetUINT64(MF_PD_DURATION, &duration));
-        start.vt = VT_I8;
-        start.hVal = step.value == kToTheEnd ? LONGLONG(duration) : LONGLONG(step.value * kSecond);
-        ASSERT_OK(session_->Start(&GUID_NULL, &start));
-        requested_ = start.hVal / kSecond;
-        Owe(MESessionStarted, requested_, true);
-        break;
-    }
-    case Step::Pause:
-        ASSERT_OK(session_->Pause());
-        Owe(MESessionPaused);
-        break;
-    case Step::Stop:
-        ASSERT_OK(session_->Stop());
-        Owe(MESessionStopped);
-        requested_ = 0;
-        break;
-    case Step::Rate: {
-        ASSERT_TRUE(rate_) << "no rate control yet";
-        HRESULT hr = rate_->SetRate(FALSE, float(step.value));
-        if (!step.mayBeRefused) {
-            EXPECT_OK(hr);
+        case Step::Load:
+            if (media_.source) earlier_.push_back(std::move(media_));
+            media_ = {};
+            ASSERT_OK(OpenMedia(FixturePath("frames.mp4"), RendererKind::Real, &media_));
+            ASSERT_OK(session_->SetTopology(MFSESSION_SETTOPOLOGY_IMMEDIATE, media_.topology.Get()));
+            Owe(MESessionTopologySet);
+            requested_ = 0;
+            break;
+        case Step::Start:
+            lastStart_ = Clock::now();
+            ASSERT_OK(session_->Start(&GUID_NULL, &start));
+            Owe(MESessionStarted, requested_);
+            break;
+        case Step::StartAt: {
+            UINT64 duration = 0;
+            ASSERT_OK(media_.descriptor->GetUINT64(MF_PD_DURATION, &duration));
+            start.vt = VT_I8;
+            start.hVal = step.value == kToTheEnd ? LONGLONG(duration) : LONGLONG(step.value * kSecond);
+            ASSERT_OK(session_->Start(&GUID_NULL, &start));
+            requested_ = start.hVal / kSecond;
+            Owe(MESessionStarted, requested_, true);
+            break;
         }
-        if (SUCCEEDED(hr)) Owe(MESessionRateChanged);
-        break;
-    }
-    case Step::Close:
-        ASSERT_OK(session_->Close());
-        Owe(MESessionClosed);
-        break;
-    case Step::Await: {
-        int seen = recorder_->WaitFor(step.event, 10s, awaitFrom_);
-        ASSERT_GE(seen, 0) << "no " << Name(step.event) << " (" << step.event << ")";
-        awaitFrom_ = size_t(seen) + 1;
-        TakeRateControl();
-        break;
-    }
-    case Step::Hold:
-        std::this_thread::sleep_for(std::chrono::duration<double>(step.value));
-        heldFrame_ = FrameShown();
-        break;
+        case Step::Pause:
+            ASSERT_OK(session_->Pause());
+            Owe(MESessionPaused);
+            break;
+        case Step::Stop:
+            ASSERT_OK(session_->Stop());
+            Owe(MESessionStopped);
+            requested_ = 0;
+            break;
+        case Step::Rate: {
+            ASSERT_TRUE(rate_) << "no rate control yet";
+            HRESULT hr = rate_->SetRate(FALSE, float(step.value));
+            if (!step.mayBeRefused) {
+                EXPECT_OK(hr);
+            }
+            if (SUCCEEDED(hr)) Owe(MESessionRateChanged);
+            break;
+        }
+        case Step::Close:
+            ASSERT_OK(session_->Close());
+            Owe(MESessionClosed);
+            break;
+        case Step::Await: {
+            int seen = recorder_->WaitFor(step.event, 10s, awaitFrom_);
+            ASSERT_GE(seen, 0) << "no " << Name(step.event) << " (" << step.event << ")";
+            awaitFrom_ = size_t(seen) + 1;
+            TakeRateControl();
+            break;
+        }
+        case Step::Hold:
+            std::this_thread::sleep_for(std::chrono::duration<double>(step.value));
+            heldFrame_ = FrameShown();
+            break;
     }
 }
 

@@ -37,7 +37,8 @@ TEST_F(SessionServicesTest, NoServiceBeforeATopologyIsReady) {
 TEST_F(SessionServicesTest, AudioOnlyMediumHasVolumeAndRateButNoVideoService) {
     ASSERT_NO_FATAL_FAILURE(LoadAndWaitReady("audio_only.m4a"));
     ComPtr<IUnknown> service;
-    EXPECT_HR(MF_E_UNSUPPORTED_SERVICE, Service(session_.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, &service));
+    EXPECT_HR(MF_E_UNSUPPORTED_SERVICE,
+              Service(session_.Get(), MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, &service));
     EXPECT_FALSE(service);
     ComPtr<IMFAudioStreamVolume> volume;
     ASSERT_OK(MFGetService(session_.Get(), MR_STREAM_VOLUME_SERVICE, IID_IMFAudioStreamVolume,
@@ -95,13 +96,18 @@ TEST_F(SessionServicesTest, IsRateSupportedAnswersWithinTheRangeAndNamesTheNeare
         float rate;
         HRESULT result;
         float nearest;
-    } cases[] = {{FALSE, 1.0f, S_OK, 1.0f},          {FALSE, 0.125f, S_OK, 0.125f},
-                 {FALSE, 4.0f, S_OK, 4.0f},          {FALSE, 6.0f, MF_E_UNSUPPORTED_RATE, 4.0f},
-                 {TRUE, 6.0f, S_OK, 6.0f},           {TRUE, 9.0f, MF_E_UNSUPPORTED_RATE, 8.0f},
-                 {FALSE, 0.1f, MF_E_UNSUPPORTED_RATE, 0.125f}, {FALSE, -1.0f, MF_E_REVERSE_UNSUPPORTED, 1.0f}};
+    } cases[] = {{FALSE, 1.0f, S_OK, 1.0f},
+                 {FALSE, 0.125f, S_OK, 0.125f},
+                 {FALSE, 4.0f, S_OK, 4.0f},
+                 {FALSE, 6.0f, MF_E_UNSUPPORTED_RATE, 4.0f},
+                 {TRUE, 6.0f, S_OK, 6.0f},
+                 {TRUE, 9.0f, MF_E_UNSUPPORTED_RATE, 8.0f},
+                 {FALSE, 0.1f, MF_E_UNSUPPORTED_RATE, 0.125f},
+                 {FALSE, -1.0f, MF_E_REVERSE_UNSUPPORTED, 1.0f}};
     for (const Case& c : cases) {
         float nearest = -5;
-        EXPECT_HR(c.result, support->IsRateSupported(c.thin, c.rate, &nearest)) << "rate " << c.rate << " thin " << c.thin;
+        EXPECT_HR(c.result, support->IsRateSupported(c.thin, c.rate, &nearest))
+            << "rate " << c.rate << " thin " << c.thin;
         EXPECT_FLOAT_EQ(c.nearest, nearest) << "rate " << c.rate << " thin " << c.thin;
     }
 }

@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
-std::string FixturePath(const char* name) {
-    return tqtest::FixtureFile(name);
-}
+std::string FixturePath(const char* name) { return tqtest::FixtureFile(name); }
 
 // ---------------------------------------------------------------------------------------------
 // EventRecorder
@@ -147,7 +145,10 @@ class FakeRenderer final : public ITqRenderer {
 public:
     FakeRenderer(bool video, bool failing) : video_(video) {
         GstElement* bin = gst_bin_new(nullptr);
-        GstElement* convert = gst_element_factory_make(failing ? "identity" : video ? "videoconvert" : "audioconvert", nullptr);
+        GstElement* convert = gst_element_factory_make(failing ? "identity"
+                                                       : video ? "videoconvert"
+                                                               : "audioconvert",
+                                                       nullptr);
         if (failing) g_object_set(convert, "error-after", 5, nullptr);
         GstElement* sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", TRUE, nullptr);
@@ -256,7 +257,8 @@ HRESULT OpenMedia(const std::string& path, RendererKind kind, OpenedMedia* out,
     MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
     ComPtr<IUnknown> object;
     if (SUCCEEDED(hr))
-        hr = resolver->CreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf());
+        hr = resolver->CreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
+                                           object.GetAddressOf());
     if (SUCCEEDED(hr)) hr = object.As(IID_IMFMediaSource, &out->source);
     if (SUCCEEDED(hr)) hr = BuildTopology(kind, out, select);
     return hr;
@@ -266,7 +268,8 @@ HRESULT OpenVirtualCamera(RendererKind kind, OpenedMedia* out) {
     TqTestRegisterVirtualDevices(1, 0);
     ComPtr<IMFAttributes> query;
     HRESULT hr = MFCreateAttributes(query.GetAddressOf(), 1);
-    if (SUCCEEDED(hr)) hr = query->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID);
+    if (SUCCEEDED(hr))
+        hr = query->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID);
     IMFActivate** devices = nullptr;
     UINT32 count = 0;
     if (SUCCEEDED(hr)) hr = MFEnumDeviceSources(query.Get(), &devices, &count);

@@ -4,16 +4,14 @@
 // on the real renderers.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <ComPtr.h>
-#include <mfapi.h>
-
-#include "platform/src/mf/MfInternal.h"
-
 #include "GstErrorWatch.h"
 #include "HrAssert.h"
 #include "PlaybackReadback.h"
+#include "platform/src/mf/MfInternal.h"
+
+#include <ComPtr.h>
+#include <gtest/gtest.h>
+#include <mfapi.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -22,7 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
 
 // Path of a generated fixture (TQ_FIXTURES, or /tmp/tqfx when run by hand).
 std::string FixturePath(const char* name);

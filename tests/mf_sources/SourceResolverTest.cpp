@@ -1,13 +1,13 @@
 // Media sources from the generated fixtures, through the source resolver.
 #include "MfTestSupport.h"
-
 #include "platform/src/mf/MfInternal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +31,8 @@ struct StreamWant {
     const char* name = "<missing>";
 };
 
-StreamWant Audio(GUID subtype, BOOL selected, UINT32 channels, UINT32 rate, UINT32 bits = kNone, BOOL compressed = TRUE) {
+StreamWant Audio(GUID subtype, BOOL selected, UINT32 channels, UINT32 rate, UINT32 bits = kNone,
+                 BOOL compressed = TRUE) {
     StreamWant w{MFMediaType_Audio, subtype, compressed, selected};
     w.channels = channels;
     w.rate = rate;
@@ -62,18 +63,28 @@ struct FixtureCase {
 std::vector<FixtureCase> Fixtures() {
     StreamWant subtitle = Tagged({MFMediaType_Subtitle, GUID_NULL, TRUE, FALSE}, "en", "Subtitle");
     return {
-        {"h264_aac.mp4", 3008, {Video(MFVideoFormat_H264, Pair(640, 480), Pair(30, 1)), Audio(MFAudioFormat_AAC, TRUE, 2, 48000)}},
-        {"ball.mp4", 3008, {Video(MFVideoFormat_H264, Pair(640, 480), Pair(30, 1)), Audio(MFAudioFormat_AAC, TRUE, 2, 48000)}},
-        {"vp8_vorbis.webm", 2987, {Video(MFVideoFormat_VP80, Pair(320, 240), Pair(30, 1)), MatroskaDefault(Audio(MFAudioFormat_Vorbis, TRUE, 2, 48000))}},
+        {"h264_aac.mp4",
+         3008,
+         {Video(MFVideoFormat_H264, Pair(640, 480), Pair(30, 1)), Audio(MFAudioFormat_AAC, TRUE, 2, 48000)}},
+        {"ball.mp4",
+         3008,
+         {Video(MFVideoFormat_H264, Pair(640, 480), Pair(30, 1)), Audio(MFAudioFormat_AAC, TRUE, 2, 48000)}},
+        {"vp8_vorbis.webm",
+         2987,
+         {Video(MFVideoFormat_VP80, Pair(320, 240), Pair(30, 1)),
+          MatroskaDefault(Audio(MFAudioFormat_Vorbis, TRUE, 2, 48000))}},
         {"video_only.mp4", 3000, {Video(MFVideoFormat_H264, Pair(640, 480), Pair(30, 1))}},
         {"audio_only.m4a", 3008, {Audio(MFAudioFormat_AAC, TRUE, 2, 48000)}},
         {"aac51.mp4", 3008, {Audio(MFAudioFormat_AAC, TRUE, 6, 48000)}},
-        {"multi.mkv", 3008,
+        {"multi.mkv",
+         3008,
          {Video(MFVideoFormat_H264, Pair(640, 480), Pair(30, 1)),
           Tagged(Audio(MFAudioFormat_AAC, TRUE, 2, 48000), "en", "Main"),
           Tagged(Audio(MFAudioFormat_Vorbis, FALSE, 2, 44100), "fr", "Commentary"), subtitle}},
-        {"two_audio.mkv", 3008,
-         {Tagged(Audio(MFAudioFormat_AAC, TRUE, 2, 48000), "en", "Main"), MatroskaDefault(Audio(MFAudioFormat_Vorbis, FALSE, 1, 44100))}},
+        {"two_audio.mkv",
+         3008,
+         {Tagged(Audio(MFAudioFormat_AAC, TRUE, 2, 48000), "en", "Main"),
+          MatroskaDefault(Audio(MFAudioFormat_Vorbis, FALSE, 1, 44100))}},
         {"tone.mp3", 3148, {Audio(MFAudioFormat_MP3, TRUE, 2, 44100)}},
         {"tone.mp2", 3000, {Audio(MFAudioFormat_MPEG, TRUE, 2, 48000)}},
         {"tone.flac", 2995, {Audio(MFAudioFormat_FLAC, TRUE, 2, 44100, 16)}},
@@ -103,7 +114,8 @@ HRESULT Resolve(const std::u16string& text, ComPtr<IMFMediaSource>* source) {
         ComPtr<IUnknown> object;
         MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
         if (SUCCEEDED(hr))
-            hr = resolver->CreateObjectFromURL(text.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf());
+            hr = resolver->CreateObjectFromURL(text.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
+                                               object.GetAddressOf());
         ComPtr<IMFMediaSource> s;
         if (SUCCEEDED(hr)) {
             EXPECT_EQ(MF_OBJECT_MEDIASOURCE, type);
@@ -333,7 +345,8 @@ TEST_F(SourceResolverTest, PipelineSyntaxInAUriNamesAFileAndBuildsNothing) {
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
     ASSERT_EQ(0, chdir(dir));  // where a file sink with a relative location would write
-    const std::string name = std::string(dir) + "/a.wav\" ! tee name=t ! queue ! filesink location=injected t. ! identity name=\"q";
+    const std::string name =
+        std::string(dir) + "/a.wav\" ! tee name=t ! queue ! filesink location=injected t. ! identity name=\"q";
     {
         std::ifstream from(Fixture("pcm24.wav"), std::ios::binary);
         std::ofstream to(name, std::ios::binary);
@@ -396,11 +409,15 @@ TEST_F(SourceResolverTest, ArgumentsAreChecked) {
     ASSERT_HR(S_OK, MFCreateSourceResolver(resolver.GetAddressOf()));
     ComPtr<IUnknown> object;
     MF_OBJECT_TYPE type{};
-    EXPECT_HR(E_POINTER, resolver->CreateObjectFromURL(nullptr, MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf()));
+    EXPECT_HR(E_POINTER,
+              resolver->CreateObjectFromURL(nullptr, MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf()));
     std::u16string path = U16(Fixture("tone.mp3"));
-    EXPECT_HR(E_POINTER, resolver->CreateObjectFromURL(path.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type, nullptr));
-    EXPECT_HR(E_INVALIDARG, resolver->CreateObjectFromURL(path.c_str(), MF_RESOLUTION_BYTESTREAM, nullptr, &type, object.GetAddressOf()));
-    EXPECT_HR(E_INVALIDARG, resolver->CreateObjectFromURL(u"", MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf()));
+    EXPECT_HR(E_POINTER,
+              resolver->CreateObjectFromURL(path.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type, nullptr));
+    EXPECT_HR(E_INVALIDARG, resolver->CreateObjectFromURL(path.c_str(), MF_RESOLUTION_BYTESTREAM, nullptr, &type,
+                                                          object.GetAddressOf()));
+    EXPECT_HR(E_INVALIDARG,
+              resolver->CreateObjectFromURL(u"", MF_RESOLUTION_MEDIASOURCE, nullptr, &type, object.GetAddressOf()));
 }
 
 TEST(FrameworkStart, ShutdownCountsStarts) {

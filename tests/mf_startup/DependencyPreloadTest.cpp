@@ -1,10 +1,10 @@
 // A library's dependencies are loaded one at a time, the ones they need first, and the library
 // itself is left to its own load.
-#include "platform/src/mf/startup/DependencyPreload.cpp"
-
 #include "ChildTest.h"
 
 #include <algorithm>
+
+#include "platform/src/mf/startup/DependencyPreload.cpp"
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST(DependencyPreloadChild, DISABLED_LoadsTheChainLeafFirst) {
 // Run in a child as the one above, with a middle library that finds the leaf in a folder it
 // names itself: the leaf comes with it, where the loader would look for it first.
 TEST(DependencyPreloadChild, DISABLED_LeavesTheLeafToTheMiddle) {
-    std::vector<void*> handles = LoadDependenciesOneByOne(std::string(TQ_CHAIN_LIBRARIES) + "/libtq_chain_top_runpath.so");
+    std::vector<void*> handles =
+        LoadDependenciesOneByOne(std::string(TQ_CHAIN_LIBRARIES) + "/libtq_chain_top_runpath.so");
     EXPECT_EQ(handles.size(), 1u);
     ASSERT_TRUE(IsLoaded("libtq_chain_leaf.so"));
     EXPECT_LT(LoadedAt("libtq_chain_middle_runpath.so"), LoadedAt("libtq_chain_leaf.so"));

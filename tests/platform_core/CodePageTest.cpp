@@ -8,11 +8,13 @@
 namespace {
 
 std::string ToMulti(UINT cp, const std::u16string& wide, BOOL* usedDefault = nullptr) {
-    const int n = WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, usedDefault);
+    const int n =
+        WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, usedDefault);
     EXPECT_GT(n, 0) << "code page " << cp << " error " << GetLastError();
     if (n <= 0) return {};
     std::string out(static_cast<size_t>(n), '\0');
-    EXPECT_EQ(WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, usedDefault), n);
+    EXPECT_EQ(WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, usedDefault),
+              n);
     return out;
 }
 
@@ -92,12 +94,15 @@ TEST(CodePages, InvalidBytesBecomeReplacementCharacters) {
         std::string multi;
         std::u16string wide;
     } cases[] = {
-        {65001, "a\xFF" "b", u"a\uFFFDb"},
-        {65001, "\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong
+        {65001,
+         "a\xFF"
+         "b",
+         u"a\uFFFDb"},
+        {65001, "\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
         {65001, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
-        {65001, "\xE6\x80", u"\uFFFD"},            // cut short at the end
+        {65001, "\xE6\x80", u"\uFFFD"},                  // cut short at the end
         {20127, "a\xE9", u"a\uFFFD"},
-        {936, "a\x81", u"a\uFFFD"},                // a lead byte without its trail
+        {936, "a\x81", u"a\uFFFD"},  // a lead byte without its trail
     };
     for (const auto& c : cases) EXPECT_EQ(ToWide(c.codePage, c.multi), c.wide) << c.codePage;
     SetLastError(0);
@@ -158,8 +163,7 @@ TEST(CodePages, ProcessCodePageFollowsTheTestOverride) {
 TEST(CodePages, ThreadsConvertIndependently) {
     // Shared converter state between threads would mix up the results.
     auto work = [](UINT cp, std::u16string wide, std::string multi, bool* ok) {
-        for (int i = 0; i < 2000 && *ok; ++i)
-            *ok = ToMulti(cp, wide) == multi && ToWide(cp, multi) == wide;
+        for (int i = 0; i < 2000 && *ok; ++i) *ok = ToMulti(cp, wide) == multi && ToWide(cp, multi) == wide;
     };
     bool ok1 = true, ok2 = true;
     std::thread a(work, 936, u"总时间: 文件名", "\xD7\xDC\xCA\xB1\xBC\xE4: \xCE\xC4\xBC\xFE\xC3\xFB", &ok1);

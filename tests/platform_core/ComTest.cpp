@@ -22,7 +22,9 @@ std::vector<HRESULT> RunSteps(const std::vector<Step>& steps) {
         for (Step step : steps) {
             switch (step) {
                 case CoMta: results.push_back(CoInitializeEx(nullptr, COINIT_MULTITHREADED)); break;
-                case CoSta: results.push_back(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)); break;
+                case CoSta:
+                    results.push_back(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+                    break;
                 case OleInit: results.push_back(OleInitialize(nullptr)); break;
                 case CoUninit: CoUninitialize(); break;
                 case OleUninit: OleUninitialize(); break;

@@ -1,16 +1,15 @@
 // Helpers of the platform core tests.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <windows.h>
-
 #include "HrAssert.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
 // Checks the calling thread's last error, reporting the caller's line.
 #define EXPECT_LAST_ERROR(code) EXPECT_EQ(GetLastError(), static_cast<DWORD>(code))
-
 
 namespace coretest {
 

@@ -1,10 +1,9 @@
 // File search and file creation.
 #include "CoreTestSupport.h"
 
-#include <tq_testing.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tq_testing.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -34,7 +33,7 @@ TEST(FindFirstFile, SizesNamesAndAttributes) {
     } cases[] = {
         {"empty.mp4", 0},
         {"small.bin", 1234},
-        {"four_gib.bin", 0x100000000ull},          // just past 32 bits
+        {"four_gib.bin", 0x100000000ull},  // just past 32 bits
         {"five_gib.bin", 5ull * 1024 * 1024 * 1024 + 7},
         {"below.bin", 0xFFFFFFFFull},
     };
@@ -124,9 +123,9 @@ TEST(FindFirstFile, WildcardsInTheLastComponentMatchCharacterByCharacter) {
     coretest::TempDir dir;
     // Each file holds its own name, so its size is the length of its UTF-8 name.
     for (const char* name : {"c.mp4", "clap.mp4", "clip.mp4", "clip.MP4", "clip.mp4.bak", "a b.txt",
-                             "\xE6\x80\xBB.mp4",                  // 总.mp4
-                             "\xE6\x80\xBB\xE8\xA7\x88.mp4",     // 总览.mp4
-                             "\xE3\x80\x9C.txt"}) {               // 〜.txt (U+301C)
+                             "\xE6\x80\xBB.mp4",              // 总.mp4
+                             "\xE6\x80\xBB\xE8\xA7\x88.mp4",  // 总览.mp4
+                             "\xE3\x80\x9C.txt"}) {           // 〜.txt (U+301C)
         std::ofstream(dir.File(name)) << name;
     }
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
@@ -140,7 +139,7 @@ TEST(FindFirstFile, WildcardsInTheLastComponentMatchCharacterByCharacter) {
         {28591, "clip.mp4", {"clip.mp4 8"}, ERROR_NO_MORE_FILES},  // no wildcard: that one entry
         {28591, "cl?p.mp4", {"clap.mp4 8", "clip.mp4 8"}, ERROR_NO_MORE_FILES},
         {28591, "c*.mp4", {"c.mp4 5", "clap.mp4 8", "clip.mp4 8"}, ERROR_NO_MORE_FILES},  // '*' takes none too
-        {28591, "*.MP4", {"clip.MP4 8"}, ERROR_NO_MORE_FILES},                             // case counts
+        {28591, "*.MP4", {"clip.MP4 8"}, ERROR_NO_MORE_FILES},                            // case counts
         {28591, "clip.mp4*", {"clip.mp4 8", "clip.mp4.bak 12"}, ERROR_NO_MORE_FILES},
         {28591, "*p4", {"c.mp4 5", "clap.mp4 8", "clip.mp4 8", "?.mp4 7", "??.mp4 10"}, ERROR_NO_MORE_FILES},
         {28591, "*l*p.*4", {"clap.mp4 8", "clip.MP4 8", "clip.mp4 8"}, ERROR_NO_MORE_FILES},
@@ -156,8 +155,11 @@ TEST(FindFirstFile, WildcardsInTheLastComponentMatchCharacterByCharacter) {
         // Code page 932 reads its wave dash back as U+FF5E: the name is matched as the code page shows it.
         {932, "\x81\x60*", {"\x81\x60.txt 7"}, ERROR_NO_MORE_FILES},
         {65001, "\xE6\x80\xBB*", {"\xE6\x80\xBB.mp4 7", "\xE6\x80\xBB\xE8\xA7\x88.mp4 10"}, ERROR_NO_MORE_FILES},
-        {28591, "*", {"./", "../", "a b.txt 7", "c.mp4 5", "clap.mp4 8", "clip.MP4 8", "clip.mp4 8",
-                      "clip.mp4.bak 12", "sub/", "?.txt 7", "?.mp4 7", "??.mp4 10"}, ERROR_NO_MORE_FILES},
+        {28591,
+         "*",
+         {"./", "../", "a b.txt 7", "c.mp4 5", "clap.mp4 8", "clip.MP4 8", "clip.mp4 8", "clip.mp4.bak 12", "sub/",
+          "?.txt 7", "?.mp4 7", "??.mp4 10"},
+         ERROR_NO_MORE_FILES},
         {28591, "x*", {}, ERROR_FILE_NOT_FOUND},
         {28591, "no_folder/*.mp4", {}, ERROR_PATH_NOT_FOUND},
     };
@@ -206,7 +208,7 @@ TEST(CreateFile, CreatesTruncatesAndWritesEveryByte) {
     std::ifstream in(path, std::ios::binary);
     std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(back, payload);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0600, 0600u);
 

@@ -2,7 +2,6 @@
 #include "CoreTestSupport.h"
 
 #include <tq_testing.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -32,7 +31,8 @@ bool PumpUntil(Done done, DWORD timeoutMs) {
             DispatchMessageW(&msg);
             if (done()) return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         TqTestWaitForThreadMessage(-1, static_cast<DWORD>(left.count()));
     }
@@ -143,7 +143,8 @@ TEST(Timers, TickOnlyWhenDispatchedAndStopWhenKilled) {
 
         // Killed: no tick comes any more, also not one taken before the kill.
         MSG taken;
-        ASSERT_TRUE(PumpUntil([&] { return PeekMessageW(&taken, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE; }, 10000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return PeekMessageW(&taken, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE; }, 10000));
         EXPECT_TRUE(KillTimer(nullptr, id));
         const int before = ticks;
         DispatchMessageW(&taken);

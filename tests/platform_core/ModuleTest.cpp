@@ -14,8 +14,8 @@ HMODULE PlatformBase() {
 TEST(Modules, SystemModuleNamesNameThePlatform) {
     const HMODULE platform = PlatformBase();
     ASSERT_NE(platform, nullptr);
-    for (const char* name : {"ole32.dll", "OLE32.DLL", "Ole32", "kernel32.dll", "user32.dll", "mfplat.dll", "mf.dll",
-                             "oleaut32.dll"}) {
+    for (const char* name :
+         {"ole32.dll", "OLE32.DLL", "Ole32", "kernel32.dll", "user32.dll", "mfplat.dll", "mf.dll", "oleaut32.dll"}) {
         EXPECT_EQ(GetModuleHandleA(name), platform) << name;
     }
     EXPECT_EQ(GetModuleHandleW(u"ole32.dll"), platform);
@@ -64,8 +64,8 @@ TEST(Modules, TheSevenProceduresAreFoundByName) {
 
 TEST(Modules, UnknownProceduresAreNotFound) {
     HMODULE ole32 = GetModuleHandleA("ole32.dll");
-    const char* missing[] = {"CoInitialize2", "coinitializeex", "malloc" /* of a module it depends on */,
-                             "", MAKEINTRESOURCEA(1)};
+    const char* missing[] = {"CoInitialize2", "coinitializeex", "malloc" /* of a module it depends on */, "",
+                             MAKEINTRESOURCEA(1)};
     for (const char* name : missing) {
         SetLastError(0);
         EXPECT_EQ(GetProcAddress(ole32, name), nullptr);
@@ -92,8 +92,8 @@ TEST(System, VersionIsTheRunningKernelOnTheNtPlatform) {
 
 TEST(System, TrimmingTheWorkingSet) {
     EXPECT_TRUE(SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)));
-    EXPECT_FALSE(SetProcessWorkingSetSize(reinterpret_cast<HANDLE>(0x1234), static_cast<SIZE_T>(-1),
-                                          static_cast<SIZE_T>(-1)));
+    EXPECT_FALSE(
+        SetProcessWorkingSetSize(reinterpret_cast<HANDLE>(0x1234), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)));
     EXPECT_TRUE(CloseHandle(GetCurrentProcess()));  // the pseudo handle needs no closing
 }
 

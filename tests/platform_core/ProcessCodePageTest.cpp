@@ -2,11 +2,11 @@
 #include "ChildTest.h"
 #include "CoreTestSupport.h"
 
-#include "platform/src/kernel/CodePageName.cpp"
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/src/kernel/CodePageName.cpp"
 
 namespace {
 
@@ -15,12 +15,12 @@ TEST(ProcessCodePage, CharsetNames) {
         const char* charset;
         UINT codePage;
     } cases[] = {
-        {"UTF-8", 65001},        {"utf8", 65001},          {"GBK", 936},        {"GB2312", 936},
-        {"gb18030", 936},        {"EUC-CN", 936},          {"BIG5", 950},       {"Big5-HKSCS", 950},
-        {"EUC-JP", 932},         {"SHIFT_JIS", 932},       {"sjis", 932},       {"EUC-KR", 949},
-        {"CP949", 949},          {"ISO-8859-1", 28591},    {"iso88591", 28591}, {"ISO-8859-15", 28605},
-        {"CP1252", 1252},        {"CP1251", 1251},         {"KOI8-R", 20866},   {"ANSI_X3.4-1968", 20127},
-        {"", 0},                 {"no-such-charset", 0},   {"CP", 0},           {"ISO-8859-99", 0},
+        {"UTF-8", 65001}, {"utf8", 65001},        {"GBK", 936},        {"GB2312", 936},
+        {"gb18030", 936}, {"EUC-CN", 936},        {"BIG5", 950},       {"Big5-HKSCS", 950},
+        {"EUC-JP", 932},  {"SHIFT_JIS", 932},     {"sjis", 932},       {"EUC-KR", 949},
+        {"CP949", 949},   {"ISO-8859-1", 28591},  {"iso88591", 28591}, {"ISO-8859-15", 28605},
+        {"CP1252", 1252}, {"CP1251", 1251},       {"KOI8-R", 20866},   {"ANSI_X3.4-1968", 20127},
+        {"", 0},          {"no-such-charset", 0}, {"CP", 0},           {"ISO-8859-99", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(tq::CodePageFromCharset(c.charset), c.codePage) << c.charset;
 }
@@ -30,7 +30,8 @@ TEST(ProcessCodePage, CharsetOfLocaleNames) {
         const char* locale;
         const char* charset;
     } cases[] = {
-        {"zh_CN.GBK", "GBK"}, {"de_DE.ISO-8859-1@euro", "ISO-8859-1"}, {"C.UTF-8", "UTF-8"}, {"C", ""},
+        {"zh_CN.GBK", "GBK"}, {"de_DE.ISO-8859-1@euro", "ISO-8859-1"},
+        {"C.UTF-8", "UTF-8"}, {"C", ""},
         {"en_US", ""},        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(tq::CharsetOfLocaleName(c.locale), c.charset) << c.locale;
@@ -57,7 +58,7 @@ TEST(ProcessCodePage, FollowsTheLocaleEnvironmentWithoutSettingIt) {
         {{"LC_ALL=", "LC_CTYPE=", "LANG=de_DE.ISO-8859-1"}, 28591},
         {{"LC_ALL=", "LC_CTYPE=", "LANG=C"}, 65001},  // the C locale: UTF-8, as Linux names are
         {{"LC_ALL=", "LC_CTYPE=", "LANG="}, 65001},
-        {{"LC_ALL=", "LC_CTYPE=zh_CN.GBK", "LANG=C.UTF-8"}, 936},  // LC_CTYPE before LANG
+        {{"LC_ALL=", "LC_CTYPE=zh_CN.GBK", "LANG=C.UTF-8"}, 936},     // LC_CTYPE before LANG
         {{"LC_ALL=C.UTF-8", "LC_CTYPE=zh_CN.GBK", "LANG=C"}, 65001},  // LC_ALL before both
     };
     for (const auto& c : cases) {

@@ -137,12 +137,12 @@ TEST_F(Resources, LoadStringAConvertsToTheProcessCodePage) {
         {936, 104, 1024, "\xD6\xA1\xCB\xD9\xC2\xCA(\xC3\xBF\xC3\xEB): "},
         {65001, 112, 1024, "\xE6\x80\xBB\xE6\x97\xB6\xE9\x97\xB4: "},
         {1252, 112, 1024, "???: "},
-        {65001, 204, 10, "Framerate"},     // cut to bufferMax - 1 bytes
-        {936, 112, 4, "\xD7\xDC"},          // never half a character
+        {65001, 204, 10, "Framerate"},  // cut to bufferMax - 1 bytes
+        {936, 112, 4, "\xD7\xDC"},      // never half a character
         {65001, 112, 4, "\xE6\x80\xBB"},
         {65001, 212, 1, ""},
-        {65001, 999, 1024, ""},             // missing
-        {65001, 14, 1024, ""},              // missing within a present block
+        {65001, 999, 1024, ""},  // missing
+        {65001, 14, 1024, ""},   // missing within a present block
     };
     for (const auto& c : cases) {
         TqTestSetCodePage(c.codePage);
@@ -188,12 +188,8 @@ TEST(LibraryResources, LabelsDialogBitmapAndVersion) {
         UINT id;
         std::string text;
     } labels[] = {
-        {65001, 212, "Duration: "},
-        {65001, 213, "FileSize : "},
-        {65001, 204, "Framerate per(fps): "},
-        {65001, 201, "Audio Info: "},
-        {65001, 214, "FormatTag: "},
-        {936, 112, "\xD7\xDC\xCA\xB1\xBC\xE4: "},
+        {65001, 212, "Duration: "},   {65001, 213, "FileSize : "}, {65001, 204, "Framerate per(fps): "},
+        {65001, 201, "Audio Info: "}, {65001, 214, "FormatTag: "}, {936, 112, "\xD7\xDC\xCA\xB1\xBC\xE4: "},
         {1252, 112, "???: "},
     };
     for (const auto& c : labels) {
@@ -204,7 +200,9 @@ TEST(LibraryResources, LabelsDialogBitmapAndVersion) {
     }
     TqTestSetCodePage(0);
     for (const auto& type : {RT_DIALOG, RT_BITMAP, RT_VERSION}) {
-        LPCWSTR name = type == RT_DIALOG ? MAKEINTRESOURCEW(20082) : type == RT_BITMAP ? MAKEINTRESOURCEW(20081) : MAKEINTRESOURCEW(1);
+        LPCWSTR name = type == RT_DIALOG   ? MAKEINTRESOURCEW(20082)
+                       : type == RT_BITMAP ? MAKEINTRESOURCEW(20081)
+                                           : MAKEINTRESOURCEW(1);
         HRSRC found = FindResourceW(FakeModule(), name, type);
         ASSERT_NE(found, nullptr) << reinterpret_cast<uintptr_t>(type);
         EXPECT_GT(SizeofResource(FakeModule(), found), 16u);

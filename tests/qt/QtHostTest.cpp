@@ -4,9 +4,13 @@
 // error on its connection) fails the test, and so does a UI thread held up by a call into the
 // library while the session's events arrive.
 #include "FrameClock.h"
+#include "FrameNumber.h"
+#include "GstErrorWatch.h"
 #include "MediaInfoDialog.h"
 #include "PlayerWindow.h"
 #include "VideoWidget.h"
+#include "Waiting.h"
+#include "XTestHelpers.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -20,17 +24,10 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
-#include "FrameNumber.h"
-#include "GstErrorWatch.h"
-#include "Waiting.h"
-#include "XTestHelpers.h"
+#include <X11/Xlib.h>
 
 #include <tarquen.h>
-
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <iostream>
@@ -236,12 +233,15 @@ TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
         ASSERT_GT(target, from + 4) << "the drag did not move the slider far enough";
         auto near = [&](double seconds) { return seconds > target - 0.5 && seconds < target + 1.5; };
         int frame = -1;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            frame = shownFrame();
-            return near(PositionSeconds()) && near(double(frame) / tqtest::kFixtureFrameRate) &&
-                   near(seek->value() / 1000.0);
-        }, 3000)) << "target " << target << " s, from " << from << " s; position " << PositionSeconds()
-                  << " s, picture frame " << frame << ", slider " << seek->value() << " ms";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                frame = shownFrame();
+                return near(PositionSeconds()) && near(double(frame) / tqtest::kFixtureFrameRate) &&
+                       near(seek->value() / 1000.0);
+            },
+            3000))
+            << "target " << target << " s, from " << from << " s; position " << PositionSeconds()
+            << " s, picture frame " << frame << ", slider " << seek->value() << " ms";
         step("seeking");
 
         // Paused, the snapshot is the frame the widget shows.
@@ -275,12 +275,15 @@ TEST(QtHost, WindowPlaysSeeksPausesAndClosesBesideQt) {
         const QRect before = Look(display.get(), video).picture;
         window.resize(window.width() + 300, window.height() + 200);
         QRect after;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            const Shown shown = Look(display.get(), video);
-            after = shown.picture;
-            return after.width() > before.width() + 100 && shown.Frame() >= 0;
-        }, 3000)) << "the picture stayed " << after.width() << "x" << after.height() << " (was "
-                  << before.width() << "x" << before.height() << ")";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Shown shown = Look(display.get(), video);
+                after = shown.picture;
+                return after.width() > before.width() + 100 && shown.Frame() >= 0;
+            },
+            3000))
+            << "the picture stayed " << after.width() << "x" << after.height() << " (was " << before.width() << "x"
+            << before.height() << ")";
         step("resizing");
 
         window.close();
@@ -309,8 +312,10 @@ TEST(QtHost, ProgramPlaysAndExitsCleanlyWhenClosed) {
     ASSERT_TRUE(example.waitForStarted(5000)) << example.errorString().toStdString();
     const Window window = tqtest::FindWindowByTitle(display.get(), "PLAYING...", 15000);
     EXPECT_NE(0u, window) << "no window titled PLAYING...";
-    if (window) tqtest::SendDeleteWindow(display.get(), window);
-    else example.terminate();
+    if (window)
+        tqtest::SendDeleteWindow(display.get(), window);
+    else
+        example.terminate();
     ASSERT_TRUE(example.waitForFinished(10000));
     const std::string errors = example.readAllStandardError().toStdString();
     EXPECT_EQ(QProcess::NormalExit, example.exitStatus());

@@ -22,7 +22,8 @@ void FlipBytes(std::vector<uint8_t>& data, std::mt19937_64& random) {
 }
 
 void Truncate(std::vector<uint8_t>& data, std::mt19937_64& random) {
-    const uint64_t keep = (random() & 1) ? Below(random, std::min<uint64_t>(data.size(), 8192)) : Below(random, data.size());
+    const uint64_t keep =
+        (random() & 1) ? Below(random, std::min<uint64_t>(data.size(), 8192)) : Below(random, data.size());
     data.resize(keep);
 }
 
@@ -74,8 +75,8 @@ std::string CorpusMutator::Write(uint32_t index, const std::string& directory) c
     std::string description;
     std::vector<uint8_t> data = Make(index, description);
     const std::string& name = names_[index % names_.size()];
-    const std::string path = directory + "/" + std::to_string(index) + "-" + kKinds[(index / names_.size()) % 4] +
-                             "-" + name;
+    const std::string path =
+        directory + "/" + std::to_string(index) + "-" + kKinds[(index / names_.size()) % 4] + "-" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     if (!out) throw std::runtime_error("cannot write " + path);

@@ -26,9 +26,9 @@ uint32_t EntriesPerSlice() {
 constexpr std::chrono::milliseconds kStepBound{30000};
 
 const char* const kSources[] = {
-    "h264_aac.mp4", "ball.mp4",  "vp8_vorbis.webm", "video_only.mp4", "audio_only.m4a", "aac51.mp4",
-    "multi.mkv",    "two_audio.mkv", "tone.mp3",     "tone.mp2",       "tone.flac",      "opus.ogg",
-    "vorbis.ogg",   "ac3.mka",   "eac3.mka",        "pcm16.wav",
+    "h264_aac.mp4", "ball.mp4",      "vp8_vorbis.webm", "video_only.mp4", "audio_only.m4a", "aac51.mp4",
+    "multi.mkv",    "two_audio.mkv", "tone.mp3",        "tone.mp2",       "tone.flac",      "opus.ogg",
+    "vorbis.ogg",   "ac3.mka",       "eac3.mka",        "pcm16.wav",
 };
 
 }  // namespace
@@ -45,11 +45,14 @@ protected:
         const auto now = std::chrono::steady_clock::now();
         if (!step_.empty() && now - stepStart_ > std::chrono::seconds(2))
             std::printf("slow step: %s: %lld ms\n", step_.c_str(),
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - stepStart_).count()));
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::milliseconds>(now - stepStart_).count()));
         step_ = step ? label + ": " + step : std::string();
         stepStart_ = now;
-        if (step) watchdog_.Arm(step_, kStepBound);
-        else watchdog_.Disarm();
+        if (step)
+            watchdog_.Arm(step_, kStepBound);
+        else
+            watchdog_.Disarm();
     }
 
     // One entry through the exports.
@@ -58,7 +61,8 @@ protected:
         Step(label, "load");
         EXPECT_EXPORT_TRUE(Load(path));
         const uint8_t state = Tarquen().GetState();
-        EXPECT_TRUE(state == 4 || state == 2 || state == 0) << "a load ends opening, playing or ended, not in " << int(state);
+        EXPECT_TRUE(state == 4 || state == 2 || state == 0)
+            << "a load ends opening, playing or ended, not in " << int(state);
         const uint64_t length = Tarquen().GetLength();
         Step(label, "play");
         if (length != 0) {

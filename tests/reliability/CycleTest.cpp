@@ -7,8 +7,8 @@
 
 #include <malloc.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -32,8 +32,8 @@ bool LongRun() {
 
 // Files that play and files that fail to open, so both paths are cycled.
 const char* const kCycleFiles[] = {
-    "h264_aac.mp4", "tone.mp3",   "vp8_vorbis.webm", "not_media.txt", "audio_only.m4a", "video_only.mp4",
-    "multi.mkv",    "opus.ogg",   "truncated.mp4",   "tone.flac",     "ball.mp4",       "pcm16.wav",
+    "h264_aac.mp4", "tone.mp3", "vp8_vorbis.webm", "not_media.txt", "audio_only.m4a", "video_only.mp4",
+    "multi.mkv",    "opus.ogg", "truncated.mp4",   "tone.flac",     "ball.mp4",       "pcm16.wav",
 };
 constexpr size_t kFileCount = sizeof(kCycleFiles) / sizeof(kCycleFiles[0]);
 

@@ -5,10 +5,9 @@
 #include "ReliabilityTest.h"
 #include "Watchdog.h"
 
-#include <X11/Xlib.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,12 +97,12 @@ TEST_P(FileChanges, WhilePlaying) {
     PlayAndProgress(CopyOf(Fixture("h264_aac.mp4"), TempDir()), video_);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FileChanges,
-    ::testing::Values(FileChange{"deleted", [](const std::string& p) { unlink(p.c_str()); }},
-                      FileChange{"truncated", [](const std::string& p) { truncate(p.c_str(), 20000); }},
-                      FileChange{"emptied", [](const std::string& p) { truncate(p.c_str(), 0); }}),
-    [](const ::testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FileChanges,
+                         ::testing::Values(FileChange{"deleted", [](const std::string& p) { unlink(p.c_str()); }},
+                                           FileChange{"truncated",
+                                                      [](const std::string& p) { truncate(p.c_str(), 20000); }},
+                                           FileChange{"emptied", [](const std::string& p) { truncate(p.c_str(), 0); }}),
+                         [](const ::testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
 
 // A private PulseAudio on a socket of this test alone; PULSE_SERVER points the process at it.
 class AudioServerFault : public Faults {

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kRaceFiles[] = {"h264_aac.mp4", "tone.mp3", "vp8_vorbis.webm", "audio_only.m4a",
-                                  "video_only.mp4", "multi.mkv", "not_media.txt", "ball.mp4"};
+const char* const kRaceFiles[] = {"h264_aac.mp4",   "tone.mp3",  "vp8_vorbis.webm", "audio_only.m4a",
+                                  "video_only.mp4", "multi.mkv", "not_media.txt",   "ball.mp4"};
 
 // 10 s, 60 s with TQ_LONG=1, or TQ_RACE_SECONDS (slow instrumented builds need longer to race).
 std::chrono::seconds RunTime() {
@@ -66,9 +66,7 @@ protected:
             case 11: EXPECT_EXPORT_TRUE(t.SetPlayMode(1)); break;
             case 12:
             case 13: EXPECT_PLAYER_STATE(t.GetState()); break;
-            case 14:
-                EXPECT_GE(t.GetPos(), 0);
-                break;
+            case 14: EXPECT_GE(t.GetPos(), 0); break;
             case 15: t.GetLength(); break;
             case 16: {
                 uint8_t time[256];
@@ -81,9 +79,7 @@ protected:
                 EXPECT_GE(t.GetMaxPlayRate(), 0.0f);
                 EXPECT_GE(t.GetMinPlayRate(), 0.0f);
                 break;
-            case 19:
-                EXPECT_EXPORT_TRUE(ReadMediaInfo());
-                break;
+            case 19: EXPECT_EXPORT_TRUE(ReadMediaInfo()); break;
             case 20: {
                 const int32_t saved = SaveFrame("frame" + std::to_string(thread) + ".bmp");
                 EXPECT_TRUE(saved == -1 || saved == 0) << "Tarquen_GetCurrentFrame returned " << saved;
@@ -98,7 +94,6 @@ protected:
             default: EXPECT_EQ(t.Init(owner_, 0), 0) << "a second player"; break;
         }
     }
-
 
     // Four threads call for RunTime(); the first `loaders` of them also load files.
     void Race(int loaders);

@@ -3,15 +3,15 @@
 #include "Waiting.h"
 #include "XTestHelpers.h"
 
-#include <X11/Xlib.h>
 #include <gst/gst.h>
+#include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 void ExpectResult(const char* file, int line, const char* call, int32_t expected, int32_t actual) {
     if (expected != actual) ADD_FAILURE_AT(file, line) << call << " returned " << actual << ", expected " << expected;
@@ -38,7 +38,8 @@ void WatchGstErrors(GstDebugCategory* category, GstDebugLevel level, const gchar
     ++gstErrors;
     std::lock_guard<std::mutex> guard(gstErrorLock);
     if (gstErrorText.size() < 4000)
-        gstErrorText += std::string(gst_debug_category_get_name(category)) + ": " + gst_debug_message_get(message) + "\n";
+        gstErrorText +=
+            std::string(gst_debug_category_get_name(category)) + ": " + gst_debug_message_get(message) + "\n";
 }
 
 }  // namespace
@@ -55,7 +56,8 @@ void ReliabilityTest::SetUp() {
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr) << "cannot open DISPLAY " << std::getenv("DISPLAY");
         owner_ = tqtest::MakeWindow(display_, 640, 480);
-        video_ = XCreateSimpleWindow(display_, owner_, 0, 0, 640, 480, 0, 0, BlackPixel(display_, DefaultScreen(display_)));
+        video_ =
+            XCreateSimpleWindow(display_, owner_, 0, 0, 640, 480, 0, 0, BlackPixel(display_, DefaultScreen(display_)));
         XMapWindow(display_, video_);
         XSync(display_, False);
     }
@@ -76,9 +78,7 @@ void ReliabilityTest::TearDown() {
     }
 }
 
-std::string ReliabilityTest::Fixture(const std::string& name) {
-    return tqtest::FixtureFile(name);
-}
+std::string ReliabilityTest::Fixture(const std::string& name) { return tqtest::FixtureFile(name); }
 
 int32_t ReliabilityTest::Load(const std::string& path) { return Load(path, video_); }
 

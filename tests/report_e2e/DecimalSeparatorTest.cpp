@@ -89,8 +89,8 @@ class ReportDecimalSeparator : public ::testing::TestWithParam<TSeparatorCase> {
 TEST_P(ReportDecimalSeparator, IsTheOneTakenAtLoad) {
     const TCommaLocale comma;
     ASSERT_FALSE(comma.Directory().empty()) << "localedef could not compile the test's comma locale";
-    const std::string child = std::string("Cases/DecimalSeparatorChild.DISABLED_ReportAfterTheSwitch/") +
-                              GetParam().what;
+    const std::string child =
+        std::string("Cases/DecimalSeparatorChild.DISABLED_ReportAfterTheSwitch/") + GetParam().what;
     EXPECT_CHILD_PASSES(child, 60s, {"LOCPATH=" + comma.Directory()});
 }
 

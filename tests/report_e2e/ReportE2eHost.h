@@ -2,15 +2,15 @@
 // fixture path, the slot array and waits with a time-out.
 #pragma once
 
-#include <windows.h>
-
 #include "GstErrorWatch.h"
 #include "TarquenLibrary.h"
 #include "Waiting.h"
-#include "include/tarquen.h"
 
+#include <windows.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+
+#include "include/tarquen.h"
 
 #include <array>
 #include <chrono>
@@ -21,9 +21,7 @@
 #include <thread>
 #include <vector>
 
-inline std::string FixturePath(const char* name) {
-    return tqtest::FixtureFile(name);
-}
+inline std::string FixturePath(const char* name) { return tqtest::FixtureFile(name); }
 
 inline std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -52,4 +50,3 @@ public:
 private:
     std::array<BSTR, 14> slots_{};
 };
-

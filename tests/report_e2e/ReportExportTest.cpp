@@ -2,12 +2,12 @@
 // generated media files.
 #include "ReportE2eHost.h"
 
+#include <sys/stat.h>
 #include <tq_testing.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

@@ -6,10 +6,8 @@
 #include "ResFile.h"
 
 #include <windows.h>
-
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <link.h>
 
 #include <functional>
@@ -18,7 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
 
 // The module handle the platform answers for a loaded object: its base address.
 HMODULE ModuleOf(void* library) {
@@ -55,8 +52,9 @@ void ExpectOwnResourcesAreServed(HMODULE module) {
     EXPECT_EQ(LoadedString(module, 212), "Duration: ");
     EXPECT_EQ(LoadedString(module, 213), "FileSize : ");
     const std::vector<TResEntry> res = ParseResFile(ReadFileBytes(BuiltResourcePath("tarquen.res")));
-    for (auto [id, type, typeId] : {std::tuple{20082u, RT_DIALOG, uint16_t(5)}, std::tuple{20081u, RT_BITMAP, uint16_t(2)},
-                                    std::tuple{1u, RT_VERSION, uint16_t(16)}}) {
+    for (auto [id, type, typeId] :
+         {std::tuple{20082u, RT_DIALOG, uint16_t(5)}, std::tuple{20081u, RT_BITMAP, uint16_t(2)},
+          std::tuple{1u, RT_VERSION, uint16_t(16)}}) {
         const TResEntry* entry = FindRes(res, typeId, static_cast<uint16_t>(id));
         ASSERT_NE(entry, nullptr) << id;
         EXPECT_EQ(ModuleResource(module, id, type), entry->Data) << "resource " << id;

@@ -11,7 +11,7 @@
 
 struct TChildResult {
     bool TimedOut = false;
-    int ExitCode = -1;  // -1 when the child did not exit normally
+    int ExitCode = -1;   // -1 when the child did not exit normally
     std::string Output;  // standard output and error together
 };
 
@@ -22,7 +22,7 @@ TChildResult RunTestInChild(const std::string& testName, std::chrono::seconds ti
                             const std::vector<std::string>& env = {});
 
 // The child ran the named test and it passed. The environment changes may follow the time-out.
-#define EXPECT_CHILD_PASSES(testName, timeout, ...)                                              \
+#define EXPECT_CHILD_PASSES(testName, timeout, ...)                                               \
     do {                                                                                          \
         const TChildResult child_ = RunTestInChild(testName, timeout, ##__VA_ARGS__);             \
         EXPECT_FALSE(child_.TimedOut) << child_.Output;                                           \

@@ -17,8 +17,10 @@ TCommaLocale::TCommaLocale() {
     // -c: the categories left out are warned about and written as the C locale's.
     const std::string command = "localedef -c -i " + source + " " + compiled + " >/dev/null 2>&1";
     std::system(command.c_str());
-    if (std::filesystem::exists(compiled + "/LC_NUMERIC")) directory_ = dir;
-    else std::filesystem::remove_all(dir);
+    if (std::filesystem::exists(compiled + "/LC_NUMERIC"))
+        directory_ = dir;
+    else
+        std::filesystem::remove_all(dir);
 }
 
 TCommaLocale::~TCommaLocale() {

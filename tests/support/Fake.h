@@ -3,8 +3,8 @@
 // test gave back every reference it took.
 #pragma once
 
-#include <ComPtr.h>
 #include <windows.h>
+#include <ComPtr.h>
 
 #include <atomic>
 #include <utility>

@@ -93,7 +93,9 @@ class FakeDisplayStubs : public Fake<IMFVideoDisplayControl> {
 public:
     HRESULT STDMETHODCALLTYPE GetNativeVideoSize(SIZE*, SIZE*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIdealVideoSize(SIZE*, SIZE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect*, const LPRECT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetVideoPosition(const MFVideoNormalizedRect*, const LPRECT) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetVideoPosition(MFVideoNormalizedRect*, RECT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetAspectRatioMode(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetAspectRatioMode(DWORD*) override { return E_NOTIMPL; }

@@ -27,8 +27,8 @@ private:
     std::vector<std::string> errors_;
 };
 
-#define EXPECT_NO_GST_ERRORS(watch)                                                      \
-    do {                                                                                 \
-        auto errors_ = (watch).Errors();                                                 \
+#define EXPECT_NO_GST_ERRORS(watch)                                                       \
+    do {                                                                                  \
+        auto errors_ = (watch).Errors();                                                  \
         EXPECT_TRUE(errors_.empty()) << "first: " << (errors_.empty() ? "" : errors_[0]); \
     } while (0)

@@ -2,16 +2,15 @@
 // result-code checks that report the caller's line, UTF-16 text and fixtures.
 #pragma once
 
-#include <ComPtr.h>
-#include <mfapi.h>
-#include <tq_testing.h>
-
 #include "GstErrorWatch.h"
 #include "HrAssert.h"
 #include "Waiting.h"
 
+#include <ComPtr.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <mfapi.h>
+#include <tq_testing.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +18,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
 
 inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -36,9 +34,7 @@ inline ULONG RefCount(IUnknown* p) {
     return p->Release();
 }
 
-inline std::string Fixture(const std::string& name) {
-    return tqtest::FixtureFile(name);
-}
+inline std::string Fixture(const std::string& name) { return tqtest::FixtureFile(name); }
 
 // A string attribute as UTF-8 ASCII (what the tests compare); "<missing>" when absent.
 inline std::string StringAttribute(IMFAttributes* a, REFGUID key) {
@@ -49,4 +45,3 @@ inline std::string StringAttribute(IMFAttributes* a, REFGUID key) {
     CoTaskMemFree(text);
     return r;
 }
-

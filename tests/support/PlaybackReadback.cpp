@@ -57,20 +57,22 @@ void ExpectPlayingOnFrom(const Look& look, const Where& at, double from, double 
     EXPECT_LE(at.FrameSeconds(), latest + kAgreement) << at;
 
     Where moving, later;
-    ASSERT_TRUE(LookUntil(look, &moving, milliseconds(5000), [&](const Where& w) {
-        return w.clock > at.clock && w.Agrees() && w.frame > at.frame;
-    })) << "playback does not go on from " << at << "; last look: " << moving;
+    ASSERT_TRUE(LookUntil(look, &moving, milliseconds(5000),
+                          [&](const Where& w) { return w.clock > at.clock && w.Agrees() && w.frame > at.frame; }))
+        << "playback does not go on from " << at << "; last look: " << moving;
     // Its rate while it runs: spans in which the clock stands (a loaded machine's stall) are left out.
     Where last = moving;
     double ran = 0, advanced = 0;
-    ASSERT_TRUE(LookUntil(look, &later, milliseconds(5000), [&](const Where& w) {
-        if (w.clock > last.clock) {
-            ran += std::chrono::duration<double>(w.when - last.when).count();
-            advanced += w.clock - last.clock;
-        }
-        last = w;
-        return w.clock >= moving.clock + 0.6 * speed && w.Agrees();
-    })) << "playback stops at " << later << " after " << moving;
+    ASSERT_TRUE(LookUntil(look, &later, milliseconds(5000),
+                          [&](const Where& w) {
+                              if (w.clock > last.clock) {
+                                  ran += std::chrono::duration<double>(w.when - last.when).count();
+                                  advanced += w.clock - last.clock;
+                              }
+                              last = w;
+                              return w.clock >= moving.clock + 0.6 * speed && w.Agrees();
+                          }))
+        << "playback stops at " << later << " after " << moving;
     if (rate > 0) {
         EXPECT_NEAR(rate, advanced / ran, 0.4 * rate)
             << advanced << " s played in " << ran << " s from " << moving << " to " << later;

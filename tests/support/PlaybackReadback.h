@@ -91,7 +91,6 @@ constexpr int kHeldPictureUnseen = -2;
 
 // Expects the picture to move past `heldFrame` (to show any, for kHeldPictureUnseen) and sound at
 // `sink` within 0.3 s of `asked`.
-void ExpectPromptStart(const Look& look, int heldFrame, std::chrono::steady_clock::time_point asked,
-                       SinkSound& sink);
+void ExpectPromptStart(const Look& look, int heldFrame, std::chrono::steady_clock::time_point asked, SinkSound& sink);
 
 }  // namespace tqtest

@@ -13,7 +13,20 @@ constexpr double kPastTheEnd = -1.0;  // a seek target: beyond any duration
 constexpr double kNearTheEnd = 8.5;   // a seek target 1.5 s before the end of the 10 s clip
 
 struct Step {
-    enum Kind { Load, WaitPlaying, WaitReady, WaitPosition, WaitSeekUnderWay, Play, Pause, Stop, Seek, Rate, Close, Hold };
+    enum Kind {
+        Load,
+        WaitPlaying,
+        WaitReady,
+        WaitPosition,
+        WaitSeekUnderWay,
+        Play,
+        Pause,
+        Stop,
+        Seek,
+        Rate,
+        Close,
+        Hold
+    };
     Kind kind;
     double value = 0;  // WaitPosition, Seek (kPastTheEnd: beyond any duration), Hold: seconds; Rate: the rate
 };

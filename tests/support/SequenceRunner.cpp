@@ -58,39 +58,40 @@ void SequenceRun::Seek(double seconds) {
 
 void SequenceRun::Run(const Step& step) {
     switch (step.kind) {
-    case Step::Load: ASSERT_EQ(-1, host_.LoadFrames()); break;
-    case Step::WaitPlaying:
-        ASSERT_TRUE(IdleUntil([&] { return host_.GetState() == kPlaying; }, 10s)) << "state " << int(host_.GetState());
-        break;
-    case Step::WaitReady: ASSERT_TRUE(IdleUntil([&] { return host_.GetMaxPlayRate() > 0; }, 10s)); break;
-    case Step::WaitPosition:
-        ASSERT_TRUE(IdleUntil([&] { return host_.GetPos() >= step.value * kSecond; }, 10s)) << host_.GetPos();
-        break;
-    case Step::WaitSeekUnderWay: {
-        const auto soonerThanPlaying = std::chrono::duration<double>(seekTarget_ - beforeSeek_ - 0.5);
-        ASSERT_TRUE(IdleUntil([&] { return host_.GetPos() >= (seekTarget_ - 0.1) * kSecond; },
-                              std::chrono::duration_cast<milliseconds>(soonerThanPlaying)))
-            << "the seek from " << beforeSeek_ << " s to " << seekTarget_ << " s did not land: " << look_();
-        break;
-    }
-    case Step::Play:
-        lastPlay_ = Clock::now();
-        ASSERT_EQ(-1, host_.MediaState(2));
-        break;
-    case Step::Pause: ASSERT_EQ(-1, host_.MediaState(3)); break;
-    case Step::Stop: ASSERT_EQ(-1, host_.MediaState(1)); break;
-    case Step::Seek: Seek(step.value); break;
-    case Step::Rate: ASSERT_EQ(-1, host_.SetRate(float(step.value))); break;
-    case Step::Close: {
-        const Clock::time_point asked = Clock::now();
-        ASSERT_EQ(-1, host_.MediaState(7));
-        closeTook_ = std::chrono::duration_cast<milliseconds>(Clock::now() - asked);
-        break;
-    }
-    case Step::Hold:
-        host_.Idle(std::chrono::duration_cast<milliseconds>(std::chrono::duration<double>(step.value)));
-        heldFrame_ = host_.LooksAtAHeldPicture() ? look_().frame : kHeldPictureUnseen;
-        break;
+        case Step::Load: ASSERT_EQ(-1, host_.LoadFrames()); break;
+        case Step::WaitPlaying:
+            ASSERT_TRUE(IdleUntil([&] { return host_.GetState() == kPlaying; }, 10s))
+                << "state " << int(host_.GetState());
+            break;
+        case Step::WaitReady: ASSERT_TRUE(IdleUntil([&] { return host_.GetMaxPlayRate() > 0; }, 10s)); break;
+        case Step::WaitPosition:
+            ASSERT_TRUE(IdleUntil([&] { return host_.GetPos() >= step.value * kSecond; }, 10s)) << host_.GetPos();
+            break;
+        case Step::WaitSeekUnderWay: {
+            const auto soonerThanPlaying = std::chrono::duration<double>(seekTarget_ - beforeSeek_ - 0.5);
+            ASSERT_TRUE(IdleUntil([&] { return host_.GetPos() >= (seekTarget_ - 0.1) * kSecond; },
+                                  std::chrono::duration_cast<milliseconds>(soonerThanPlaying)))
+                << "the seek from " << beforeSeek_ << " s to " << seekTarget_ << " s did not land: " << look_();
+            break;
+        }
+        case Step::Play:
+            lastPlay_ = Clock::now();
+            ASSERT_EQ(-1, host_.MediaState(2));
+            break;
+        case Step::Pause: ASSERT_EQ(-1, host_.MediaState(3)); break;
+        case Step::Stop: ASSERT_EQ(-1, host_.MediaState(1)); break;
+        case Step::Seek: Seek(step.value); break;
+        case Step::Rate: ASSERT_EQ(-1, host_.SetRate(float(step.value))); break;
+        case Step::Close: {
+            const Clock::time_point asked = Clock::now();
+            ASSERT_EQ(-1, host_.MediaState(7));
+            closeTook_ = std::chrono::duration_cast<milliseconds>(Clock::now() - asked);
+            break;
+        }
+        case Step::Hold:
+            host_.Idle(std::chrono::duration_cast<milliseconds>(std::chrono::duration<double>(step.value)));
+            heldFrame_ = host_.LooksAtAHeldPicture() ? look_().frame : kHeldPictureUnseen;
+            break;
     }
 }
 
@@ -128,19 +129,19 @@ void SequenceRun::ExpectPlaysToTheEnd(double from) {
 
 void SequenceRun::ExpectOutcome(const Outcome& outcome) {
     switch (outcome.end) {
-    case Outcome::Closed: ExpectClosed(); return;
-    case Outcome::Ended:
-        // From the end it takes a moment; a lost seek plays the clip from the start for 10 s.
-        EXPECT_TRUE(IdleUntil([&] { return host_.GetState() == kEmpty; }, 5s))
-            << "state " << int(host_.GetState()) << " at " << look_();
-        return;
-    case Outcome::PlaysToTheEnd: {
-        const Where at = Landing();
-        ASSERT_NO_FATAL_FAILURE(ExpectPlayingOnFrom(look_, at, outcome.from, 1));
-        ExpectPlaysToTheEnd(outcome.from);
-        return;
-    }
-    case Outcome::Playing: break;
+        case Outcome::Closed: ExpectClosed(); return;
+        case Outcome::Ended:
+            // From the end it takes a moment; a lost seek plays the clip from the start for 10 s.
+            EXPECT_TRUE(IdleUntil([&] { return host_.GetState() == kEmpty; }, 5s))
+                << "state " << int(host_.GetState()) << " at " << look_();
+            return;
+        case Outcome::PlaysToTheEnd: {
+            const Where at = Landing();
+            ASSERT_NO_FATAL_FAILURE(ExpectPlayingOnFrom(look_, at, outcome.from, 1));
+            ExpectPlaysToTheEnd(outcome.from);
+            return;
+        }
+        case Outcome::Playing: break;
     }
     if (outcome.prompt) {
         ASSERT_NO_FATAL_FAILURE(ExpectPromptStart(look_, heldFrame_, lastPlay_, host_.Sink()));

@@ -1,9 +1,9 @@
-#include <X11/Xlib.h>
-
 #include "XTestHelpers.h"
+
 #include "Waiting.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -60,9 +60,9 @@ TestDisplay::~TestDisplay() {
 
 Window MakeWindow(Display* display, int width, int height, bool map, int x, int y) {
     int screen = DefaultScreen(display);
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, BlackPixel(display, screen),
-                                        WhitePixel(display, screen));
+    Window window =
+        XCreateSimpleWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, BlackPixel(display, screen), WhitePixel(display, screen));
     if (map) {
         XMapWindow(display, window);
         WaitUntilViewable(display, window, 5000);
@@ -132,8 +132,7 @@ Window FindWindowByTitle(Display* display, const std::string& title, int timeout
             XWindowAttributes a{};
             if (!Quietly(display, [&] { XGetWindowAttributes(display, children[i], &a); })) continue;
             if (a.map_state != IsViewable) continue;
-            if (NetWmName(display, children[i]) == title || WmName(display, children[i]) == title)
-                found = children[i];
+            if (NetWmName(display, children[i]) == title || WmName(display, children[i]) == title) found = children[i];
         }
         if (children) XFree(children);
         return found != None;

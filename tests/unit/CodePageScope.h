@@ -1,8 +1,8 @@
 // Test helper: runs a block under a chosen process code page, then returns to the locale's.
 #pragma once
 
-#include <tq_testing.h>
 #include <windows.h>
+#include <tq_testing.h>
 
 class TCodePageScope {
 public:

@@ -24,7 +24,9 @@ const TCodePageCase kBothWays[] = {
     {936, "nul", std::u16string(1, u'\0'), std::string(1, '\0')},
     {936, "chinese", u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
     {936, "label", u"\u603B\u65F6\u95F4: ", "\xD7\xDC\xCA\xB1\xBC\xE4: "},
-    {936, "mixed", u"a\u4E2Db", "a\xD6\xD0" "b"},
+    {936, "mixed", u"a\u4E2Db",
+     "a\xD6\xD0"
+     "b"},
     {65001, "empty", u"", ""},
     {65001, "chinese", u"\u4E2D\u6587", "\xE4\xB8\xAD\xE6\x96\x87"},
     {65001, "pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},

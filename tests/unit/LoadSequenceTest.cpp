@@ -4,22 +4,18 @@
 #include "CodePageScope.h"
 #include "HrAssert.h"
 #include "api/LibraryMain.h"
-#include <LibraryModule.h>
 #include "api/Ole32Lookup.h"
 #include "mediainfo/MessageTexts.h"
 
-#include <tq_loader.h>
-
-#include <gtest/gtest.h>
-
+#include <LibraryModule.h>
 #include <dlfcn.h>
-
+#include <gtest/gtest.h>
+#include <tq_loader.h>
 
 extern "C" const unsigned char tq_resource_data[];
 extern "C" const unsigned char tq_resource_data_end[];
 
 namespace {
-
 
 struct TLabel {
     std::string TMessageText2::*Field;
@@ -119,7 +115,11 @@ TEST_F(LoadSequence, ChineseLabelsUnderACodePageWithoutThemCarryItsReplacements)
     TCodePageScope scope(1252);
     LoadMessageTexts(0);
     EXPECT_EQ(MessageText.DurationText, "???: ");
-    EXPECT_EQ(MessageText.FrameRateText, "???" "(" "??" "): ");  // split: no trigraphs
+    EXPECT_EQ(MessageText.FrameRateText,
+              "???"
+              "("
+              "??"
+              "): ");  // split: no trigraphs
 }
 
 TEST_F(LoadSequence, AStringThatIsNotInTheTableIsEmpty) {

@@ -23,10 +23,11 @@ TEST_P(WideToUtf7Cases, EncodesWithOptionalCharactersDirect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WideToUtf7Cases,
-    testing::Values(TEncodeCase{TQ_WIDE(""), ""}, TEncodeCase{TQ_WIDE("A+B"), "A+-B"}, TEncodeCase{TQ_WIDE("\u00A31"), "+AKM-1"},
-                    TEncodeCase{TQ_WIDE("\u00A3 "), "+AKM "}, TEncodeCase{TQ_WIDE("\u00A3"), "+AKM"},
-                    TEncodeCase{TQ_WIDE("\u00A3-"), "+AKM--"}, TEncodeCase{TQ_WIDE("\u65E5\u672C\u8A9E"), "+ZeVnLIqe"},
-                    TEncodeCase{TQ_WIDE("!\"#"), "!\"#"}, TEncodeCase{TqWideString(1, TQ_WIDE('\0')), "+AAA"},
+    testing::Values(TEncodeCase{TQ_WIDE(""), ""}, TEncodeCase{TQ_WIDE("A+B"), "A+-B"},
+                    TEncodeCase{TQ_WIDE("\u00A31"), "+AKM-1"}, TEncodeCase{TQ_WIDE("\u00A3 "), "+AKM "},
+                    TEncodeCase{TQ_WIDE("\u00A3"), "+AKM"}, TEncodeCase{TQ_WIDE("\u00A3-"), "+AKM--"},
+                    TEncodeCase{TQ_WIDE("\u65E5\u672C\u8A9E"), "+ZeVnLIqe"}, TEncodeCase{TQ_WIDE("!\"#"), "!\"#"},
+                    TEncodeCase{TqWideString(1, TQ_WIDE('\0')), "+AAA"},
                     TEncodeCase{TQ_WIDE("\xD83D\xDE00"), "+2D3eAA"},
                     // A run closed by '/' needs the closing sign, by '.' it does not.
                     TEncodeCase{TQ_WIDE("\u00A3/"), "+AKM-/"}, TEncodeCase{TQ_WIDE("\u00A3."), "+AKM."},
@@ -50,8 +51,8 @@ TEST(EncodeUtf7, StrictEncodesOptionalCharactersAndAlwaysCloseEndsEveryRun) {
         std::string out(64, '\0');
         const TqWideChar* source = c.Wide.data();
         char* target = out.data();
-        EXPECT_EQ(EncodeUtf7(source, c.Wide.data() + c.Wide.size(), target, out.data() + out.size(),
-                             c.DirectOptional, c.AlwaysClose),
+        EXPECT_EQ(EncodeUtf7(source, c.Wide.data() + c.Wide.size(), target, out.data() + out.size(), c.DirectOptional,
+                             c.AlwaysClose),
                   usOk);
         EXPECT_EQ(source, c.Wide.data() + c.Wide.size());
         EXPECT_EQ(std::string(out.data(), target), c.Utf7);
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TDecodeCase{"+ZeVnLIqe", TQ_WIDE("\u65E5\u672C\u8A9E"), usOk},
                     TDecodeCase{"+2D3eAA-x", TQ_WIDE("\xD83D\xDE00x"), usOk},
                     // A malformed run does not stop the decoder: what follows is still decoded.
-                    TDecodeCase{"+AA-ok", TQ_WIDE("ok"), usBadInput}, TDecodeCase{"+\xE9", TQ_WIDE("\u00E9"), usBadInput},
+                    TDecodeCase{"+AA-ok", TQ_WIDE("ok"), usBadInput},
+                    TDecodeCase{"+\xE9", TQ_WIDE("\u00E9"), usBadInput},
                     // A '-' outside a run is an ordinary character.
                     TDecodeCase{"a-b", TQ_WIDE("a-b"), usOk}));
 
@@ -139,7 +141,7 @@ TEST(Utf7RoundTrip, RandomWideTextSurvivesEveryEncoderChoice) {
 // past its end.
 TEST(EncodeUtf7, StopsAtAFullTargetWithoutWritingPastIt) {
     for (const TqWideString& wide : {TqWideString(TQ_WIDE("A+B")), TqWideString(TQ_WIDE("\u65E5\u672C\u8A9E")),
-                                       TqWideString(TQ_WIDE("\u00A3-")), TqWideString(TQ_WIDE("x"))}) {
+                                     TqWideString(TQ_WIDE("\u00A3-")), TqWideString(TQ_WIDE("x"))}) {
         const std::string full = WideToUtf7(wide);
         for (size_t room = 0; room < full.size(); ++room) {
             SCOPED_TRACE(full + " in " + std::to_string(room));
@@ -156,8 +158,8 @@ TEST(EncodeUtf7, StopsAtAFullTargetWithoutWritingPastIt) {
 }
 
 TEST(DecodeUtf7, StopsAtAFullTargetWithoutWritingPastIt) {
-    for (const std::string& utf7 : {std::string("+AKM-1"), std::string("+ZeVnLIqe"), std::string("+-+-"),
-                                    std::string("ab")}) {
+    for (const std::string& utf7 :
+         {std::string("+AKM-1"), std::string("+ZeVnLIqe"), std::string("+-+-"), std::string("ab")}) {
         const TqWideString full = Utf7ToWide(utf7);
         for (size_t room = 0; room < full.size(); ++room) {
             SCOPED_TRACE(utf7 + " in " + std::to_string(room));

@@ -46,7 +46,9 @@ TEST(Utf8Text, LoneSurrogateHalvesBecomeTheReplacementCharacter) {
 
 TEST(Utf8Text, MalformedInputGivesOneReplacementPerMaximalSubpart) {
     const TUtf8Case cases[] = {
-        {"stray continuation", TQ_WIDE("\uFFFDa"), "\x80" "a"},
+        {"stray continuation", TQ_WIDE("\uFFFDa"),
+         "\x80"
+         "a"},
         {"invalid bytes", TQ_WIDE("\uFFFD\uFFFD\uFFFD"), "\xC0\xFE\xFF"},
         {"overlong slash", TQ_WIDE("\uFFFD\uFFFD"), "\xC0\xAF"},
         {"overlong three bytes", TQ_WIDE("\uFFFD\uFFFD\uFFFD"), "\xE0\x80\xAF"},

@@ -1,14 +1,12 @@
 // Modal dialog boxes on a real X server: made from a template resource, drawn, placed, and closed
 // by the inputs a user gives them, with the dialog procedure seeing the messages a dialog
 // procedure sees.
-#include <gtest/gtest.h>
-
 #include "TemplateBytes.h"
 #include "XTestHelpers.h"
 
-#include <tq_loader.h>
 #include <windows.h>
-
+#include <gtest/gtest.h>
+#include <tq_loader.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -70,17 +68,13 @@ Recorder* g_recorder = nullptr;
 INT_PTR CALLBACK AboutLikeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     g_recorder->Add(Message{message, wParam, lParam, dialog});
     switch (message) {
-        case WM_INITDIALOG:
-            return -1;
-        case WM_CLOSE:
-            EndDialog(dialog, 1);
-            return -1;
+        case WM_INITDIALOG: return -1;
+        case WM_CLOSE: EndDialog(dialog, 1); return -1;
         case WM_COMMAND:
             if (wParam != 1) return 0;
             EndDialog(dialog, 1);
             return -1;
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -112,9 +106,8 @@ protected:
 
     // Runs the box on a thread of its own, as a host's thread would.
     void Start(HWND owner = nullptr, DLGPROC proc = AboutLikeProc, WORD id = kDialogId, HMODULE module = Module()) {
-        running_ = std::async(std::launch::async, [=] {
-            return DialogBoxParamW(module, MAKEINTRESOURCEW(id), owner, proc, 42);
-        });
+        running_ = std::async(std::launch::async,
+                              [=] { return DialogBoxParamW(module, MAKEINTRESOURCEW(id), owner, proc, 42); });
     }
     // The box's window once it is shown and painted (text pixels inside the first text control).
     Window Shown() {
@@ -196,10 +189,8 @@ void ClickOk(Display* x, Window w) {
 
 TEST_F(DialogBoxes, EachWayOfClosingEndsTheBoxWithOne) {
     const CloseCase cases[] = {
-        {"Enter", PressEnter, WM_COMMAND, 1},
-        {"keypad Enter", PressKeypadEnter, WM_COMMAND, 1},
-        {"click on OK", ClickOk, WM_COMMAND, 1},
-        {"close request", AskToClose, WM_CLOSE, 0},
+        {"Enter", PressEnter, WM_COMMAND, 1},    {"keypad Enter", PressKeypadEnter, WM_COMMAND, 1},
+        {"click on OK", ClickOk, WM_COMMAND, 1}, {"close request", AskToClose, WM_CLOSE, 0},
         {"Alt+F4", PressAltF4, WM_CLOSE, 0},
     };
     for (const CloseCase& c : cases) {

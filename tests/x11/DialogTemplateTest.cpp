@@ -1,14 +1,13 @@
 // The dialog template reader on hand-built templates, and the static texts of templates laid out
 // by the dialog painter in the font the dialog box draws with. Neither is exported, so their
 // sources are compiled into this test.
-#include "platform/src/user/x11/DialogTemplate.cpp"
-
 #include "TemplateBytes.h"
 #include "XTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/src/user/x11/DialogPainter.cpp"  // after GoogleTest: Xlib's macros clash with it
+#include "platform/src/user/x11/DialogTemplate.cpp"
 
 using tq::x11::DialogControl;
 using tq::x11::DialogPainter;
@@ -184,7 +183,7 @@ TEST(DialogTemplate, ATextThatOverrunsItsControlIsToldApart) {
     } cases[] = {
         {u"© 2026 The Tarquen developers", 134, 8, true, u"© 2026 The Tarquen developers"},
         {longNotice, 134, 8, false, u"Copyright (C) 2026 The Tarquen"},  // its second line is cut
-        {longNotice, 134, 16, true, longNotice},                        // two lines have room
+        {longNotice, 134, 16, true, longNotice},                         // two lines have room
         {u"A_word_wider_than_its_control", 40, 8, false, u"A_word_wider_than_its_control"},
         {u"OK", 40, 4, false, u"OK"},  // a line taller than its control
     };

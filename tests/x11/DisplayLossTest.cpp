@@ -1,15 +1,13 @@
 // Window calls without any X server, and after the server went away: each fails cleanly and the
 // process goes on. Each case runs in a fresh child process, since the platform opens its display
 // once per process.
-#include <gtest/gtest.h>
-
 #include "TemplateBytes.h"
 #include "TestServer.h"
 #include "XTestHelpers.h"
 
-#include <tq_loader.h>
 #include <windows.h>
-
+#include <gtest/gtest.h>
+#include <tq_loader.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -31,8 +29,8 @@ void ExpectEveryCallFails(HWND window) {
     char text[8] = "xxxxxxx";
     bool ok = !IsWindow(window) && !SetWindowTextA(window, "EMPTY...") && !SetWindowTextW(window, u"EMPTY...") &&
               GetWindowTextA(window, text, sizeof text) == 0 && !GetClientRect(window, &r) &&
-              !SetWindowPos(window, HWND_TOP, 0, 0, 322, 265, SWP_NOMOVE) &&
-              GetSystemMetrics(SM_CXSCREEN) == 0 && GetSystemMetrics(SM_CYSCREEN) == 0 &&
+              !SetWindowPos(window, HWND_TOP, 0, 0, 322, 265, SWP_NOMOVE) && GetSystemMetrics(SM_CXSCREEN) == 0 &&
+              GetSystemMetrics(SM_CYSCREEN) == 0 &&
               DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(20082), nullptr, NeverCalled, 0) == -1 &&
               !EndDialog(window, 1);
     std::exit(ok ? 0 : 1);

@@ -38,7 +38,7 @@ struct ControlFields {
     uint32_t style;
     int16_t x, y, cx, cy;
     uint16_t id;
-    uint16_t classAtom;   // 0x0080 button, 0x0082 static
+    uint16_t classAtom;    // 0x0080 button, 0x0082 static
     std::u16string title;  // used when titleOrdinal is 0
     uint16_t titleOrdinal = 0;
 };

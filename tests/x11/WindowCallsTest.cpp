@@ -1,18 +1,15 @@
 // The window calls against a real X server: captions, client sizes, sizing by outer size,
 // stacking, and failures on windows that do not exist.
-#include <gtest/gtest.h>
-
 #include "XTestHelpers.h"
 
-#include <tq_testing.h>
 #include <windows.h>
-
+#include <gtest/gtest.h>
+#include <tq_testing.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstring>
-
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -45,10 +42,10 @@ protected:
     std::vector<Window> made_;
 };
 
-#define EXPECT_FAILS_AS_BAD_WINDOW(call)                            \
-    do {                                                            \
-        SetLastError(0);                                            \
-        EXPECT_FALSE(call);                                         \
+#define EXPECT_FAILS_AS_BAD_WINDOW(call)                                 \
+    do {                                                                 \
+        SetLastError(0);                                                 \
+        EXPECT_FALSE(call);                                              \
         EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE) << #call; \
     } while (0)
 

@@ -16,8 +16,8 @@ constexpr std::chrono::seconds kPlayBound{30};
 // The bytes of a generated medium, read with CreateFileW.
 std::string FixtureBytes(const std::string& fixture) {
     std::string bytes;
-    HANDLE file = CreateFileW(TAttackHost::Wide(TAttackHost::Fixture(fixture)).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(TAttackHost::Wide(TAttackHost::Fixture(fixture)).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file, &size)) {
@@ -36,8 +36,8 @@ bool CopyFixture(const std::string& fixture, const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (bytes.empty() || file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                       written == bytes.size();
+    const bool whole =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return whole;
 }

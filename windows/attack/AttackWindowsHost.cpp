@@ -93,7 +93,7 @@ const std::string& TAttackHost::TempDir() { return tempDir_; }
 void TAttackHost::ProvideCaptureDevices(int, int) {
     if (tqdll::UnderWine() && !WineGapsRun())
         GTEST_SKIP() << "under Wine: Wine's MFEnumDeviceSources finds no capture device ("
-                      "WineGap.CaptureDeviceList)";
+                        "WineGap.CaptureDeviceList)";
 }
 
 std::thread TAttackHost::AboutBoxCloser() {

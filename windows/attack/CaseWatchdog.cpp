@@ -3,7 +3,6 @@
 #include "windows/e2e/DllE2eHost.h"
 
 #include <gtest/gtest.h>
-
 #include <tlhelp32.h>
 
 #include <atomic>

@@ -85,7 +85,8 @@ bool TStallingName::WaitUntilReached(std::chrono::milliseconds timeout) {
 void TStallingName::Release() {
     if (std::exchange(released_, true)) return;
     const std::wstring truncate = DosPath("/usr/bin/truncate");
-    std::wstring command = L"truncate -s " + std::to_wstring(kHeaderSize) + L" \"" + tqdll::Wide(UnixPath(path_)) + L"\"";
+    std::wstring command =
+        L"truncate -s " + std::to_wstring(kHeaderSize) + L" \"" + tqdll::Wide(UnixPath(path_)) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -95,13 +95,14 @@ void CaptionsInOrder(THost& host) {
     host.ClearCaptions();
     if (!Plays(host, "pcm16.wav")) return;
     host.WaitForLastCaption("PLAYING...", 2000);
-    Check(host.Captions() == std::vector<std::string>({"EMPTY...", "CLOSEED...", "READY...", "OPENING...", "PLAYING..."}),
-          "the captions of a load from empty", Joined(host.Captions()));
+    Check(
+        host.Captions() == std::vector<std::string>({"EMPTY...", "CLOSEED...", "READY...", "OPENING...", "PLAYING..."}),
+        "the captions of a load from empty", Joined(host.Captions()));
     host.ClearCaptions();
     if (!Plays(host, "audio_only.m4a")) return;
     host.WaitForLastCaption("PLAYING...", 2000);
-    Check(host.Captions() ==
-              std::vector<std::string>({"STOPPED...", "EMPTY...", "CLOSEED...", "READY...", "OPENING...", "PLAYING..."}),
+    Check(host.Captions() == std::vector<std::string>(
+                                 {"STOPPED...", "EMPTY...", "CLOSEED...", "READY...", "OPENING...", "PLAYING..."}),
           "the captions of a load while playing", Joined(host.Captions()));
     Check(Caption(host.Owner()) == "PLAYING...", "GetWindowTextW reads the last", Caption(host.Owner()));
     host.ClearCaptions();
@@ -121,7 +122,8 @@ void PositionAdvances(THost& host) {
     const int64_t before = tq.GetPos();
     const std::string text = TimeText(tq, 0);
     const int64_t after = tq.GetPos();
-    Check(text == HhMmSs(before) || text == HhMmSs(after), "the position's text", text + " at " + std::to_string(before));
+    Check(text == HhMmSs(before) || text == HhMmSs(after), "the position's text",
+          text + " at " + std::to_string(before));
     Check(tq.MediaState(TARQUEN_REQ_PAUSE) == -1, "pause");
     const int64_t paused = tq.GetPos();
     Check(!PumpUntil([&] { return tq.GetPos() > paused + kSecond / 5; }, 600), "paused, the position stays",
@@ -144,8 +146,8 @@ void SeekFromStopped(THost& host) {
     Check(tq.SetPosition(0x8000000000000000ull) == -1, "Tarquen_SetPosition beyond the duration");
     const DWORD seeked = GetTickCount();
     const bool ended = host.WaitForState(TARQUEN_ST_EMPTY, 3500);
-    const std::string after = std::to_string(GetTickCount() - seeked) + " ms: state " +
-                              std::to_string(tq.GetState()) + " at " + std::to_string(tq.GetPos());
+    const std::string after = std::to_string(GetTickCount() - seeked) + " ms: state " + std::to_string(tq.GetState()) +
+                              " at " + std::to_string(tq.GetPos());
     Check(ended, "the medium ends", after);
 }
 
@@ -216,7 +218,8 @@ void SixChannels(THost& host) {
     if (!Plays(host, "aac51.mp4")) return;
     Check(PumpUntil([&] { return tq.GetSoundChannels() != 0; }, 5000) && tq.GetSoundChannels() == 6,
           "six channels of a 5.1 file", std::to_string(tq.GetSoundChannels()));
-    for (int32_t percent : {50, 150, -20}) Check(tq.SetVolumeChannels(percent) == -1, "volume " + std::to_string(percent));
+    for (int32_t percent : {50, 150, -20})
+        Check(tq.SetVolumeChannels(percent) == -1, "volume " + std::to_string(percent));
 }
 
 // One of the 14 report slots: its text (null for a null slot), and its skip under Wine (null for none).
@@ -226,8 +229,7 @@ struct TSlot {
 };
 
 // A slot read from a media type that Wine's source offers decoded: there it tells of the decoded type.
-constexpr const char* kDecodedType =
-    "WineGap.DecodedStreamTypes: Wine's media source offers the stream decoded";
+constexpr const char* kDecodedType = "WineGap.DecodedStreamTypes: Wine's media source offers the stream decoded";
 
 // The 14 slots, byte for byte: each a BSTR of exactly these UTF-16 units, or null.
 void ReportSlots(THost& host, const char* fixture, const std::vector<TSlot>& expected) {
@@ -270,22 +272,39 @@ std::string FileSizeText(const std::wstring& path) {
 void ReportOfAPcmFile(THost& host) {
     const std::string size = "FileSize : " + FileSizeText(host.Fixture("pcm16.wav"));
     ReportSlots(host, "pcm16.wav",
-                {{nullptr, nullptr}, {"FileName: pcm16.wav", nullptr}, {nullptr, nullptr},
-                 {"Format: Uncompressed PCM audio", kDecodedType}, {"Channels: 2", nullptr},
-                 {"FormatTag: 1", kDecodedType}, {"Duration: 00:00:02", nullptr}, {"SamplesPerSec: 44100 Hz", nullptr},
-                 {"BitsPerSample: 16 Bits", kDecodedType}, {nullptr, nullptr}, {"Audio Info: ", nullptr},
-                 {nullptr, nullptr}, {size.c_str(), nullptr}, {"Compressed: False", nullptr}});
+                {{nullptr, nullptr},
+                 {"FileName: pcm16.wav", nullptr},
+                 {nullptr, nullptr},
+                 {"Format: Uncompressed PCM audio", kDecodedType},
+                 {"Channels: 2", nullptr},
+                 {"FormatTag: 1", kDecodedType},
+                 {"Duration: 00:00:02", nullptr},
+                 {"SamplesPerSec: 44100 Hz", nullptr},
+                 {"BitsPerSample: 16 Bits", kDecodedType},
+                 {nullptr, nullptr},
+                 {"Audio Info: ", nullptr},
+                 {nullptr, nullptr},
+                 {size.c_str(), nullptr},
+                 {"Compressed: False", nullptr}});
 }
 
 void ReportOfAnH264AacFile(THost& host) {
     const std::string size = "FileSize : " + FileSizeText(host.Fixture("h264_aac.mp4"));
     ReportSlots(host, "h264_aac.mp4",
-                {{"Framerate per(fps): 30", nullptr}, {"FileName: h264_aac.mp4", nullptr},
-                 {"w x h: 640 x 480", nullptr}, {"Format: Raw AAC or ADTS AAC", kDecodedType}, {"Channels: 2", nullptr},
-                 {"FormatTag: 5648", kDecodedType}, {"Duration: 00:00:03", nullptr},
-                 {"SamplesPerSec: 48000 Hz", nullptr}, {"BitsPerSample: 16 Bits", nullptr},
-                 {"Aspect Ratio: 1", kDecodedType}, {"Audio Info: ", nullptr}, {"Video Info: ", nullptr},
-                 {size.c_str(), nullptr}, {"Compressed: True", kDecodedType}});
+                {{"Framerate per(fps): 30", nullptr},
+                 {"FileName: h264_aac.mp4", nullptr},
+                 {"w x h: 640 x 480", nullptr},
+                 {"Format: Raw AAC or ADTS AAC", kDecodedType},
+                 {"Channels: 2", nullptr},
+                 {"FormatTag: 5648", kDecodedType},
+                 {"Duration: 00:00:03", nullptr},
+                 {"SamplesPerSec: 48000 Hz", nullptr},
+                 {"BitsPerSample: 16 Bits", nullptr},
+                 {"Aspect Ratio: 1", kDecodedType},
+                 {"Audio Info: ", nullptr},
+                 {"Video Info: ", nullptr},
+                 {size.c_str(), nullptr},
+                 {"Compressed: True", kDecodedType}});
 }
 
 // A snapshot's frame number, or -1 when the file is no 32-bit 640 x 480 BMP of the frames fixture.
@@ -339,8 +358,10 @@ void SizePresets(THost& host) {
     struct TCase {
         int32_t preset;
         std::pair<int, int> client;
-    } cases[] = {{TARQUEN_SIZE_HALF, {320, 240}}, {TARQUEN_SIZE_THREE_QUARTERS, {480, 360}},
-                 {TARQUEN_SIZE_DOUBLE, {1280, 960}}, {TARQUEN_SIZE_NORMAL, {640, 480}}};
+    } cases[] = {{TARQUEN_SIZE_HALF, {320, 240}},
+                 {TARQUEN_SIZE_THREE_QUARTERS, {480, 360}},
+                 {TARQUEN_SIZE_DOUBLE, {1280, 960}},
+                 {TARQUEN_SIZE_NORMAL, {640, 480}}};
     for (const TCase& c : cases) {
         const std::string name = "preset " + std::to_string(c.preset);
         const std::pair<int, int> size = PresetWindowSize(c.client);
@@ -477,7 +498,6 @@ void LoadAfterInitAgain(THost& host) {
     Check(tq.Free() == -1 && tq.Init(host.Owner(), 0) == -1, "Tarquen_Free and Tarquen_Init again");
     Plays(host, "tone.flac");
 }
-
 
 const TCase kCases[] = {
     {"AudioLoadPlaysByItself", AudioLoadPlaysByItself, nullptr},

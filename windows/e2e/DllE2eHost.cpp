@@ -146,7 +146,6 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-
 bool FindExports(HMODULE dll, TTarquen& tq) {
     bool all = Find(dll, "Tarquen_Init", tq.Init);
     all &= Find(dll, "Tarquen_Free", tq.Free);
@@ -198,8 +197,8 @@ THost::THost(const std::wstring& dllPath, const std::wstring& fixtures, const st
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     owner_ = CreateWindowW(kOwnerClass, L"host", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
                            frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
-    video_ = owner_ ? CreateWindowW(kVideoClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, owner_, nullptr,
-                                    instance, nullptr)
+    video_ = owner_ ? CreateWindowW(kVideoClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, owner_, nullptr, instance,
+                                    nullptr)
                     : nullptr;
     if (!Check(owner_ && video_, "the owner and video windows")) return;
     ShowWindow(owner_, SW_SHOWNORMAL);
@@ -220,7 +219,8 @@ bool THost::FreeWithin(DWORD timeoutMs) {
     // A Tarquen_Free that does not return ends the case at once, rather than at the test's
     // time-out, with where the host's thread waits.
     const TStallWatch watch(timeoutMs, [timeoutMs] {
-        Check(false, "Tarquen_Free returns", "not within " + std::to_string(timeoutMs) + " ms; the host's thread waits in:");
+        Check(false, "Tarquen_Free returns",
+              "not within " + std::to_string(timeoutMs) + " ms; the host's thread waits in:");
         return 1;
     });
     return tq_.Free() == -1;

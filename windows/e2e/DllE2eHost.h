@@ -3,9 +3,9 @@
 // pump, the checks and their summary, and the level the null sink's monitor last heard.
 #pragma once
 
-#include <tarquen.h>
-
 #include "hosts/windows/Win32Host.h"
+
+#include <tarquen.h>
 
 #include <cstdint>
 #include <functional>

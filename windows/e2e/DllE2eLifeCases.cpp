@@ -109,7 +109,8 @@ bool PeerGrowth(THost& host, int loads, TProcessFigures& early, TProcessFigures&
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = startup.hStdError = writeEnd;
     PROCESS_INFORMATION child{};
-    const bool started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    const bool started =
+        CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
     CloseHandle(writeEnd);
     std::string output;
     char block[4096];
@@ -137,8 +138,10 @@ void ManyLoadsLeaveNothingBehind(THost& host) {
     int played = 0;
     for (int i = 1; i <= loads; ++i) {
         const char* fixture = fixtures[i % 4];
-        if (LoadAndPlay(host, fixture)) ++played;
-        else Check(false, "load " + std::to_string(i) + " of " + fixture + " plays");
+        if (LoadAndPlay(host, fixture))
+            ++played;
+        else
+            Check(false, "load " + std::to_string(i) + " of " + fixture + " plays");
         tq.MediaState(TARQUEN_REQ_STOP);
         if (i == early) atEarly = ReadProcessFigures();
     }
@@ -146,7 +149,8 @@ void ManyLoadsLeaveNothingBehind(THost& host) {
     std::printf("%s\n%s\n", FiguresLine("load 20", atEarly).c_str(), FiguresLine("load 200", atEnd).c_str());
     Check(played == loads, "every load plays", std::to_string(played) + " of " + std::to_string(loads));
     TProcessFigures peerEarly, peerEnd;
-    if (!Check(PeerGrowth(host, loads, peerEarly, peerEnd), std::string("the figures of the peer, ") + kLeakPeer)) return;
+    if (!Check(PeerGrowth(host, loads, peerEarly, peerEnd), std::string("the figures of the peer, ") + kLeakPeer))
+        return;
     const auto grew = [](DWORD from, DWORD to) { return to > from ? to - from : 0; };
     const DWORD threads = grew(atEarly.threads, atEnd.threads), peerThreads = grew(peerEarly.threads, peerEnd.threads);
     const DWORD handles = grew(atEarly.handles, atEnd.handles), peerHandles = grew(peerEarly.handles, peerEnd.handles);
@@ -187,7 +191,8 @@ void LoadFromTheCaptionOfTheEnd(THost& host) {
     });
     Check(PumpUntil([&] { return loads > 0; }, 20000), "the end's caption arrives");
     host.OnCaption(nullptr);
-    Check(host.WaitForState(TARQUEN_ST_PLAYING, 10000), "the next file plays", "state " + std::to_string(tq.GetState()));
+    Check(host.WaitForState(TARQUEN_ST_PLAYING, 10000), "the next file plays",
+          "state " + std::to_string(tq.GetState()));
 }
 
 // The host calls back into the library from its caption handler while a close is under way.

@@ -10,7 +10,6 @@
 // unless TQ_WINE_GAPS=run.
 #include "DllE2eHost.h"
 #include "SinkLevelWatch.h"
-
 #include "tests/support/SequenceRunner.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +109,9 @@ protected:
         where.frame = host_->Snapshot("look.bmp").frame;
         return where;
     }
-    void Idle(std::chrono::milliseconds span) override { PumpUntil([] { return false; }, DWORD(span.count())); }
+    void Idle(std::chrono::milliseconds span) override {
+        PumpUntil([] { return false; }, DWORD(span.count()));
+    }
     bool WaitForLastCaption(const std::string& caption, std::chrono::milliseconds timeout) override {
         return host_->WaitForLastCaption(caption, unsigned(timeout.count()));
     }
@@ -121,7 +122,7 @@ protected:
     std::string WhyACloseTakesItsWait() override {
         const char* gaps = std::getenv("TQ_WINE_GAPS");
         return UnderWine() && !(gaps && std::strcmp(gaps, "run") == 0) ? std::string("under Wine: ") + kCloseUnanswered
-                                                                      : std::string();
+                                                                       : std::string();
     }
 
     std::unique_ptr<THost> host_;
@@ -141,7 +142,8 @@ int wmain(int argc, wchar_t** argv) {
     using namespace tqdll;
     ::testing::InitGoogleTest(&argc, argv);
     if (argc != 4) {
-        std::printf("usage: tq_dll_sequence_tests.exe PATH_OF_Tarquen.dll FIXTURES_FOLDER WORK_FOLDER [--gtest_filter=...]\n");
+        std::printf(
+            "usage: tq_dll_sequence_tests.exe PATH_OF_Tarquen.dll FIXTURES_FOLDER WORK_FOLDER [--gtest_filter=...]\n");
         return 2;
     }
     DllPath = argv[1];

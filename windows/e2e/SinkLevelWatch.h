@@ -4,7 +4,6 @@
 #pragma once
 
 #include "DllE2eHost.h"
-
 #include "tests/support/SinkSound.h"
 
 #include <atomic>

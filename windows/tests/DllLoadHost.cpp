@@ -6,9 +6,9 @@
 // with "936" the run must have it (LC_ALL=zh_CN.GBK under Wine) and they are checked.
 // Prints one line per check and closes with "N passed, N failed"; the exit status is 0 when
 // nothing failed.
-#include <tarquen.h>
-
 #include "hosts/windows/Win32Host.h"
+
+#include <tarquen.h>
 
 #include <cmath>
 #include <cstdint>
@@ -37,7 +37,6 @@ std::string Caption(HWND window) {
     return Narrow(text);
 }
 
-
 // A 16-bit stereo PCM WAV of a 440 Hz tone.
 bool WriteTone(const std::wstring& path, uint32_t rate, double seconds) {
     const uint16_t channels = 2, bits = 16;
@@ -59,8 +58,8 @@ bool WriteTone(const std::wstring& path, uint32_t rate, double seconds) {
     HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr) &&
-                    written == file.size();
+    const bool ok =
+        WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr) && written == file.size();
     CloseHandle(out);
     return ok;
 }
@@ -102,11 +101,20 @@ void Lifecycle(const TExports& tq, HWND owner) {
 
 // The labels of the report's 14 slots, English and Chinese, in slot order.
 const wchar_t* const kLabels[14][2] = {
-    {L"Framerate per(fps): ", L"帧速率(每秒): "}, {L"FileName: ", L"文件名: "},    {L"w x h: ", L"宽x高: "},
-    {L"Format: ", L"格 式: "},                    {L"Channels: ", L"声 道: "},     {L"FormatTag: ", L"格式标签: "},
-    {L"Duration: ", L"总时间: "},                 {L"SamplesPerSec: ", L"采样率: "}, {L"BitsPerSample: ", L"位 率: "},
-    {L"Aspect Ratio: ", L"高宽比: "},             {L"Audio Info: ", L"音频信息: "}, {L"Video Info: ", L"视频信息: "},
-    {L"FileSize : ", L"文件大小: "},              {L"Compressed: ", L"压缩: "},
+    {L"Framerate per(fps): ", L"帧速率(每秒): "},
+    {L"FileName: ", L"文件名: "},
+    {L"w x h: ", L"宽x高: "},
+    {L"Format: ", L"格 式: "},
+    {L"Channels: ", L"声 道: "},
+    {L"FormatTag: ", L"格式标签: "},
+    {L"Duration: ", L"总时间: "},
+    {L"SamplesPerSec: ", L"采样率: "},
+    {L"BitsPerSample: ", L"位 率: "},
+    {L"Aspect Ratio: ", L"高宽比: "},
+    {L"Audio Info: ", L"音频信息: "},
+    {L"Video Info: ", L"视频信息: "},
+    {L"FileSize : ", L"文件大小: "},
+    {L"Compressed: ", L"压缩: "},
 };
 
 std::wstring Text(BSTR slot) { return slot ? std::wstring(slot, SysStringLen(slot)) : std::wstring(); }
@@ -124,8 +132,8 @@ void CheckChineseReport(const TExports& tq, BSTR (&english)[14]) {
             Check(!chinese[i], name.c_str(), "null in English, in Chinese " + Narrow(chinese[i]));
             continue;
         }
-        if (!Check(text.compare(0, label.size(), label) == 0, ("slot " + std::to_string(i) + "'s English label").c_str(),
-                   Narrow(english[i])))
+        if (!Check(text.compare(0, label.size(), label) == 0,
+                   ("slot " + std::to_string(i) + "'s English label").c_str(), Narrow(english[i])))
             continue;
         const std::wstring want = kLabels[i][1] + text.substr(label.size());
         Check(chinese[i] && SysStringByteLen(chinese[i]) == want.size() * sizeof(wchar_t) && Text(chinese[i]) == want,

@@ -72,7 +72,8 @@ bool ParseProcessFigures(const std::string& text, const char* when, TProcessFigu
     const size_t at = text.find(head);
     if (at == std::string::npos) return false;
     unsigned long handles = 0, threads = 0, bytes = 0;
-    if (std::sscanf(text.c_str() + at + head.size(), "%lu handles, %lu threads, %lu bytes", &handles, &threads, &bytes) != 3)
+    if (std::sscanf(text.c_str() + at + head.size(), "%lu handles, %lu threads, %lu bytes", &handles, &threads,
+                    &bytes) != 3)
         return false;
     f = {static_cast<DWORD>(handles), static_cast<DWORD>(threads), static_cast<SIZE_T>(bytes)};
     return true;

@@ -5,7 +5,7 @@
 namespace {
 
 struct Apartment {
-    unsigned count = 0;     // CoInitializeEx successes not yet balanced by CoUninitialize
+    unsigned count = 0;  // CoInitializeEx successes not yet balanced by CoUninitialize
     bool singleThreaded = false;
     unsigned oleCount = 0;  // OleInitialize successes not yet balanced
 };

@@ -57,7 +57,8 @@ bool CopyOwned(PROPVARIANT* dst, const PROPVARIANT& src) {
             }
             break;
         case VT_LPWSTR:
-            dst->pwszVal = src.pwszVal ? static_cast<LPWSTR>(CopyBlock(src.pwszVal, WideBytes(src.pwszVal), &ok)) : nullptr;
+            dst->pwszVal =
+                src.pwszVal ? static_cast<LPWSTR>(CopyBlock(src.pwszVal, WideBytes(src.pwszVal), &ok)) : nullptr;
             break;
         case VT_CLSID: dst->puuid = static_cast<GUID*>(CopyBlock(src.puuid, sizeof(GUID), &ok)); break;
         case VT_BLOB:

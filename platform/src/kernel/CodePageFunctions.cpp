@@ -4,10 +4,9 @@
 #include "kernel/Guarded.h"
 #include "kernel/Utf8Codec.h"
 
-#include <tq_testing.h>
-
 #include <langinfo.h>
 #include <locale.h>
+#include <tq_testing.h>
 
 #include <atomic>
 #include <climits>
@@ -150,8 +149,9 @@ TQ_PLATFORM_API int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCST
     const size_t length = multiLen == -1 ? std::strlen(multi) + 1 : static_cast<size_t>(multiLen);
     return tq::CallGuarded<int>(0, [&] {
         bool invalid = false;
-        const std::u16string result = codePage == CP_UTF8 ? tq::Utf8Codec::Decode(multi, length, &invalid)
-                                                          : tq::CodePageConverter::ToWide(codePage, multi, length, &invalid);
+        const std::u16string result = codePage == CP_UTF8
+                                          ? tq::Utf8Codec::Decode(multi, length, &invalid)
+                                          : tq::CodePageConverter::ToWide(codePage, multi, length, &invalid);
         if (invalid && (flags & kMbErrInvalidChars)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
         return HandOver(result, wide, wideLen);
     });

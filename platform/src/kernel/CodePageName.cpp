@@ -22,11 +22,11 @@ struct CharsetRow {
 };
 
 constexpr CharsetRow kCharsets[] = {
-    {"UTF8", 65001},       {"GBK", 936},         {"GB2312", 936},     {"EUCCN", 936},     {"GB18030", 936},
-    {"CP936", 936},        {"BIG5", 950},        {"BIG5HKSCS", 950},  {"CP950", 950},     {"EUCJP", 932},
-    {"SHIFTJIS", 932},     {"SJIS", 932},        {"CP932", 932},      {"EUCKR", 949},     {"CP949", 949},
-    {"UHC", 949},          {"KOI8R", 20866},     {"KOI8U", 21866},    {"ANSIX3.41968", 20127},
-    {"ASCII", 20127},      {"USASCII", 20127},   {"ISO646US", 20127}, {"TIS620", 874},
+    {"UTF8", 65001},    {"GBK", 936},        {"GB2312", 936},    {"EUCCN", 936},          {"GB18030", 936},
+    {"CP936", 936},     {"BIG5", 950},       {"BIG5HKSCS", 950}, {"CP950", 950},          {"EUCJP", 932},
+    {"SHIFTJIS", 932},  {"SJIS", 932},       {"CP932", 932},     {"EUCKR", 949},          {"CP949", 949},
+    {"UHC", 949},       {"KOI8R", 20866},    {"KOI8U", 21866},   {"ANSIX3.41968", 20127}, {"ASCII", 20127},
+    {"USASCII", 20127}, {"ISO646US", 20127}, {"TIS620", 874},
 };
 
 // "ISO8859N" → 2859N (N from 1 to 16), "CPNNNN" → NNNN.
@@ -82,6 +82,5 @@ std::string IconvCharsetOfCodePage(UINT codePage) {
         return "CP" + std::to_string(codePage);
     return {};
 }
-
 
 }  // namespace tq

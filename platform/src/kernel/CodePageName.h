@@ -24,5 +24,4 @@ std::string CharsetOfLocaleName(const std::string& localeName);
 // The iconv name of a code page; empty when the code page is not one we convert with iconv.
 std::string IconvCharsetOfCodePage(UINT codePage);
 
-
 }  // namespace tq

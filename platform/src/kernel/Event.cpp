@@ -4,7 +4,8 @@
 
 namespace tq {
 
-Event::Event(bool manualReset, bool signalled) : KernelObject(kKind), manualReset_(manualReset), signalled_(signalled) {}
+Event::Event(bool manualReset, bool signalled)
+    : KernelObject(kKind), manualReset_(manualReset), signalled_(signalled) {}
 
 void Event::Set() {
     {

@@ -100,7 +100,7 @@ TQ_PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSE
     if (flags < 0) return FailFile(ERROR_INVALID_PARAMETER);
     return tq::CallGuarded<HANDLE>(INVALID_HANDLE_VALUE, [&] {
         const std::string path = tq::FileSystemName(name);
-        struct stat st{};
+        struct stat st {};
         const bool existed = stat(path.c_str(), &st) == 0;
         const int fd = open(path.c_str(), flags, 0644);
         if (fd < 0) return FailFile(tq::ErrorOfFileCall(errno, path));

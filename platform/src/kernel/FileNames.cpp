@@ -28,17 +28,15 @@ std::string FileSystemName(const char* ansi) {
 std::string AnsiName(const std::string& fileSystemName) {
     if (fileSystemName.empty() || GetACP() == CP_UTF8) return fileSystemName;
     const std::u16string wide = Utf8Codec::Decode(fileSystemName.data(), fileSystemName.size());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return fileSystemName;
     std::string ansi(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], bytes, nullptr, nullptr);
     return ansi;
 }
 
-std::string CodePageView(const std::string& fileSystemName) {
-    return FileSystemName(AnsiName(fileSystemName).c_str());
-}
+std::string CodePageView(const std::string& fileSystemName) { return FileSystemName(AnsiName(fileSystemName).c_str()); }
 
 DWORD ErrorOfFileCall(int error, const std::string& path) {
     switch (error) {
@@ -47,7 +45,7 @@ DWORD ErrorOfFileCall(int error, const std::string& path) {
             if (path.empty()) return ERROR_PATH_NOT_FOUND;
             if (slash == std::string::npos) return ERROR_FILE_NOT_FOUND;
             const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-            struct stat st{};
+            struct stat st {};
             return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
         }
         case ENOTDIR: return ERROR_PATH_NOT_FOUND;

@@ -15,8 +15,8 @@ namespace {
 
 FILETIME FileTimeOf(const timespec& t) {
     // 100-ns units since 1601-01-01.
-    const uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
-                           static_cast<uint64_t>(t.tv_nsec) / 100u;
+    const uint64_t ticks =
+        (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(t.tv_nsec) / 100u;
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 

@@ -5,7 +5,6 @@
 #include "kernel/KernelObject.h"
 
 #include <windows.h>
-
 #include <sys/stat.h>
 
 #include <memory>

@@ -1,6 +1,5 @@
 // The platform's version, the process pseudo handle and working-set trimming.
 #include <windows.h>
-
 #include <malloc.h>
 #include <sys/utsname.h>
 

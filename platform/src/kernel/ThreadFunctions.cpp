@@ -1,6 +1,5 @@
 // The calling thread: its last error, its id, sleeping, and the tick count.
 #include <windows.h>
-
 #include <time.h>
 #include <unistd.h>
 

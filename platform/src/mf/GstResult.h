@@ -4,7 +4,6 @@
 #pragma once
 
 #include <windows.h>
-
 #include <gst/gst.h>
 
 enum class GstErrorSite { Pipeline, Discovery };

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <ComPtr.h>
-#include <mfapi.h>
-
 #include <gst/gst.h>
+#include <mfapi.h>
 
 #include <string>
 

@@ -51,7 +51,8 @@ ResourceId ResourceId::FromApi(LPCWSTR id) {
     }
     if (id[0] == u'#') {
         unsigned value = 0;
-        for (const WCHAR* c = id + 1; *c >= u'0' && *c <= u'9'; ++c) value = value * 10 + static_cast<unsigned>(*c - u'0');
+        for (const WCHAR* c = id + 1; *c >= u'0' && *c <= u'9'; ++c)
+            value = value * 10 + static_cast<unsigned>(*c - u'0');
         result.ordinal = static_cast<WORD>(value);
         return result;
     }

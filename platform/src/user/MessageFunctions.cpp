@@ -6,7 +6,9 @@ namespace {
 
 constexpr DWORD kErrorInvalidThreadId = 1444;
 
-tq::MessageFilter FilterOf(HWND hwnd, UINT filterMin, UINT filterMax) { return tq::MessageFilter{hwnd, filterMin, filterMax}; }
+tq::MessageFilter FilterOf(HWND hwnd, UINT filterMin, UINT filterMax) {
+    return tq::MessageFilter{hwnd, filterMin, filterMax};
+}
 
 }  // namespace
 

@@ -212,9 +212,8 @@ bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {
 
 bool ThreadQueue::HasTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& timer) {
-        return timer.hwnd == hwnd && timer.id == id && timer.proc == proc;
-    });
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id && timer.proc == proc; });
 }
 
 bool WaitForThreadMessageOrFd(int fd, DWORD timeoutMs) {

@@ -9,9 +9,8 @@
 // window's procedure unless `proc` is given. The id, or 0 on failure. Calling thread; its ticks
 // come only while that thread takes messages.
 TQ_PLATFORM_API UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc) {
-    return tq::CallGuarded<UINT_PTR>(0, [&] {
-        return tq::ThreadQueue::OfCurrentThread()->SetTimer(hwnd, idEvent, elapse, proc);
-    });
+    return tq::CallGuarded<UINT_PTR>(
+        0, [&] { return tq::ThreadQueue::OfCurrentThread()->SetTimer(hwnd, idEvent, elapse, proc); });
 }
 
 // Stops the timer (hwnd, idEvent); a tick already taken but not yet dispatched is dropped.

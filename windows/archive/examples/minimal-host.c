@@ -8,10 +8,10 @@
  * played and the player was freed. It calls the Win32 API alone (no C run-time function), so
  * the same file builds with MinGW, with Microsoft's compiler and with clang, against
  * libTarquen.dll.a or Tarquen.lib. */
-#include <tarquen.h>
-
 #include <shellapi.h>
 #include <stdarg.h>
+
+#include <tarquen.h>
 
 /* printf's job, with user32's formatter: text to the standard output. */
 static void Print(const char* format, ...) {

@@ -35,8 +35,8 @@ const char* EventName(MediaEventType type) {
 // The GUID's first four groups: enough to tell the subtypes apart (their last group is the same).
 std::string GuidText(const GUID& g) {
     char text[40];
-    std::snprintf(text, sizeof text, "%08lX-%04X-%04X-%02X%02X", static_cast<unsigned long>(g.Data1), g.Data2,
-                  g.Data3, g.Data4[0], g.Data4[1]);
+    std::snprintf(text, sizeof text, "%08lX-%04X-%04X-%02X%02X", static_cast<unsigned long>(g.Data1), g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1]);
     return text;
 }
 

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <windows.h>
-
 #include <mfapi.h>
 #include <mfidl.h>
 #include <wrl/client.h>

@@ -23,8 +23,8 @@ int wmain(int argc, wchar_t** argv) {
     for (int load = 1; load <= loads; ++load) {
         {
             TPlayback playback;
-            if (const int failed = playback.OpenAndPlay(FixturePath(argv[1], fixtures[load % 4]), process.Window(),
-                                                        kSecond / 10))
+            if (const int failed =
+                    playback.OpenAndPlay(FixturePath(argv[1], fixtures[load % 4]), process.Window(), kSecond / 10))
                 return failed;
             Report("Stop", playback.Session()->Stop());
             playback.WaitForEvent(MESessionStopped, 3000);

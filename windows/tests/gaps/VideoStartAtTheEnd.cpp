@@ -19,8 +19,8 @@ int Prove(TPlayback& playback) {
     Report("Start at the duration", playback.StartAt(static_cast<LONGLONG>(duration)));
     Report("Start on from there", playback.Start());
     const bool ended = playback.WaitForEvent(MESessionEnded, 5000);
-    const std::string seen = std::string(ended ? "MESessionEnded" : "no MESessionEnded within 5 s") + ", the position " +
-                             Ms(playback.Position());
+    const std::string seen = std::string(ended ? "MESessionEnded" : "no MESessionEnded within 5 s") +
+                             ", the position " + Ms(playback.Position());
     return ended ? GapClosed("SeekPastTheEndFromStopped", seen) : GapPresent(seen);
 }
 

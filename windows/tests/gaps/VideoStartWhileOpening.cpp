@@ -27,7 +27,8 @@ bool Seeks(const wchar_t* folder, HWND window, bool afterTheStart) {
     Report("the player's Start once the topology is set", playback.Start());
     if (afterTheStart) seek();
     const bool there = playback.WaitForPosition(6 * kSecond + kSecond / 4, 5000);
-    std::printf("  %s the start: the position %s\n", afterTheStart ? "after" : "before", Ms(playback.Position()).c_str());
+    std::printf("  %s the start: the position %s\n", afterTheStart ? "after" : "before",
+                Ms(playback.Position()).c_str());
     return there;
 }
 

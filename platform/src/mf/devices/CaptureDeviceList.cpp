@@ -1,7 +1,7 @@
 #include "CaptureDeviceList.h"
 
-#include "mf/startup/FrameworkStart.h"
 #include "VirtualDevice.h"
+#include "mf/startup/FrameworkStart.h"
 
 #include <algorithm>
 
@@ -69,8 +69,7 @@ CaptureDeviceList::CaptureDeviceList(bool video) {
     g_list_free_full(list, gst_object_unref);
     if (started) gst_device_monitor_stop(monitor);
     gst_object_unref(monitor);
-    std::stable_partition(devices_.begin(), devices_.end(),
-                          [](const CaptureDevice& d) { return IsVirtual(d.device); });
+    std::stable_partition(devices_.begin(), devices_.end(), [](const CaptureDevice& d) { return IsVirtual(d.device); });
 }
 
 CaptureDeviceList::~CaptureDeviceList() {

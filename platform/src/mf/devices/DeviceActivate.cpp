@@ -1,9 +1,9 @@
 #include "DeviceActivate.h"
 
-#include "mf/sources/CapsToMediaType.h"
-#include "mf/sources/MediaSource.h"
 #include "mf/objects/MediaTypeHandler.h"
 #include "mf/objects/StreamDescriptor.h"
+#include "mf/sources/CapsToMediaType.h"
+#include "mf/sources/MediaSource.h"
 
 ComPtr<IMFMediaSource> CreateDeviceMediaSource(GstDevice* device) {
     GstCaps* caps = gst_device_get_caps(device);
@@ -14,8 +14,8 @@ ComPtr<IMFMediaSource> CreateDeviceMediaSource(GstDevice* device) {
     if (caps) gst_caps_unref(caps);
     auto handler = MakeComObject<MediaTypeHandler>(std::vector<ComPtr<IMFMediaType>>{type});
     auto stream = MakeComObject<StreamDescriptor>(1, ComPtr<IMFMediaTypeHandler>(handler.Get()));
-    auto descriptor =
-        MakeComObject<PresentationDescriptor>(std::vector<ComPtr<IMFStreamDescriptor>>{ComPtr<IMFStreamDescriptor>(stream.Get())});
+    auto descriptor = MakeComObject<PresentationDescriptor>(
+        std::vector<ComPtr<IMFStreamDescriptor>>{ComPtr<IMFStreamDescriptor>(stream.Get())});
     descriptor->SelectDefaultStreams();
     MediaSourceFacts facts;
     facts.device = static_cast<GstDevice*>(gst_object_ref(device));
@@ -27,8 +27,8 @@ ComPtr<IMFMediaSource> CreateDeviceMediaSource(GstDevice* device) {
 DeviceActivate::DeviceActivate(const CaptureDevice& device, bool video)
     : device_(static_cast<GstDevice*>(gst_object_ref(device.device))) {
     AttributeStore& a = Attributes();
-    a.SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, video ? MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID
-                                                        : MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID);
+    a.SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE,
+              video ? MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID : MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID);
     a.SetUtf8String(MF_DEVSOURCE_ATTRIBUTE_FRIENDLY_NAME, device.name);
     a.SetUtf8String(video ? MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_SYMBOLIC_LINK
                           : MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_ENDPOINT_ID,
@@ -38,9 +38,9 @@ DeviceActivate::DeviceActivate(const CaptureDevice& device, bool video)
 DeviceActivate::~DeviceActivate() { gst_object_unref(device_); }
 
 HRESULT DeviceActivate::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv,
-                             {{&IID_IMFActivate, static_cast<IMFActivate*>(this)},
-                              {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
+    return ComQueryInterface(
+        riid, ppv,
+        {{&IID_IMFActivate, static_cast<IMFActivate*>(this)}, {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
 }
 
 HRESULT DeviceActivate::ActivateObject(REFIID riid, void** ppv) {

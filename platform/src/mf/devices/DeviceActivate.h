@@ -6,8 +6,8 @@
 // Thread safety: the source is guarded by mutex_; the device is fixed at construction.
 #pragma once
 
-#include "mf/objects/AttributesImpl.h"
 #include "CaptureDeviceList.h"
+#include "mf/objects/AttributesImpl.h"
 #include "mf/objects/ComObject.h"
 
 #include <mfidl.h>

@@ -11,9 +11,12 @@ HRESULT KindFromAttributes(IMFAttributes* attributes, bool* video) {
     GUID kind = GUID_NULL;
     HRESULT hr = attributes->GetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, &kind);
     if (FAILED(hr)) return hr;
-    if (kind == MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID) *video = true;
-    else if (kind == MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID) *video = false;
-    else return E_INVALIDARG;
+    if (kind == MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID)
+        *video = true;
+    else if (kind == MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_AUDCAP_GUID)
+        *video = false;
+    else
+        return E_INVALIDARG;
     return S_OK;
 }
 

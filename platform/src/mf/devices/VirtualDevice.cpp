@@ -16,11 +16,10 @@ const char* const kMicrophoneCaps = "audio/x-raw,format=S16LE,layout=interleaved
 
 GstElement* CreateElement(GstDevice* device, const gchar* name) {
     auto* self = reinterpret_cast<TqVirtualDevice*>(device);
-    std::string description = self->camera
-                                  ? std::string("videotestsrc is-live=true pattern=smpte100 ! capsfilter caps=\"") +
-                                        kCameraCaps + "\""
-                                  : std::string("audiotestsrc is-live=true wave=sine freq=440 ! capsfilter caps=\"") +
-                                        kMicrophoneCaps + "\"";
+    std::string description =
+        self->camera
+            ? std::string("videotestsrc is-live=true pattern=smpte100 ! capsfilter caps=\"") + kCameraCaps + "\""
+            : std::string("audiotestsrc is-live=true wave=sine freq=440 ! capsfilter caps=\"") + kMicrophoneCaps + "\"";
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     if (error) g_error_free(error);
@@ -37,17 +36,16 @@ static void tq_virtual_device_class_init(TqVirtualDeviceClass* klass) {
 static void tq_virtual_device_init(TqVirtualDevice* self) { self->camera = FALSE; }
 
 GstDevice* TqVirtualDeviceNew(bool camera, int number) {
-    std::string name = std::string(camera ? "Tarquen Virtual Camera " : "Tarquen Virtual Microphone ") +
-                       std::to_string(number);
-    std::string path = std::string(camera ? "tarquen-virtual:camera:" : "tarquen-virtual:microphone:") +
-                       std::to_string(number);
+    std::string name =
+        std::string(camera ? "Tarquen Virtual Camera " : "Tarquen Virtual Microphone ") + std::to_string(number);
+    std::string path =
+        std::string(camera ? "tarquen-virtual:camera:" : "tarquen-virtual:microphone:") + std::to_string(number);
     GstCaps* caps = gst_caps_from_string(camera ? kCameraCaps : kMicrophoneCaps);
     GstStructure* props = gst_structure_new("properties", "device.path", G_TYPE_STRING, path.c_str(),
                                             TQ_VIRTUAL_DEVICE_PROPERTY, G_TYPE_BOOLEAN, TRUE, nullptr);
-    auto* device = static_cast<TqVirtualDevice*>(g_object_new(TQ_TYPE_VIRTUAL_DEVICE, "display-name", name.c_str(),
-                                                              "caps", caps, "device-class",
-                                                              camera ? "Video/Source" : "Audio/Source",
-                                                              "properties", props, nullptr));
+    auto* device = static_cast<TqVirtualDevice*>(
+        g_object_new(TQ_TYPE_VIRTUAL_DEVICE, "display-name", name.c_str(), "caps", caps, "device-class",
+                     camera ? "Video/Source" : "Audio/Source", "properties", props, nullptr));
     device->camera = camera;
     gst_caps_unref(caps);
     gst_structure_free(props);

@@ -1,9 +1,9 @@
-#include <tq_testing.h>
-
 #include "VirtualDeviceProvider.h"
 
-#include "mf/startup/FrameworkStart.h"
 #include "VirtualDevice.h"
+#include "mf/startup/FrameworkStart.h"
+
+#include <tq_testing.h>
 
 #include <atomic>
 #include <mutex>
@@ -52,7 +52,7 @@ void WINAPI TqTestRegisterVirtualDevices(int cameras, int microphones) {
     std::call_once(once, [] {
         if (!EnsureGStreamer()) return;
         gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "tarquenvirtual",
-                                   "Virtual capture devices for tests", PluginInit, "0.1", "LGPL", "tarquen",
-                                   "tarquen", "https://example.invalid/tarquen");
+                                   "Virtual capture devices for tests", PluginInit, "0.1", "LGPL", "tarquen", "tarquen",
+                                   "https://example.invalid/tarquen");
     });
 }

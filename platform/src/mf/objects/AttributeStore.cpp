@@ -27,16 +27,16 @@ LPWSTR TaskString(const std::u16string& s) {
 // Sets one value on any attribute store through its public interface.
 HRESULT SetOn(IMFAttributes* dest, REFGUID key, const AttributeStore::Value& v) {
     switch (v.index()) {
-    case 0: return dest->SetUINT32(key, std::get<UINT32>(v));
-    case 1: return dest->SetUINT64(key, std::get<UINT64>(v));
-    case 2: return dest->SetDouble(key, std::get<double>(v));
-    case 3: return dest->SetGUID(key, std::get<GUID>(v));
-    case 4: return dest->SetString(key, std::get<std::u16string>(v).c_str());
-    case 5: {
-        const auto& blob = std::get<std::vector<UINT8>>(v);
-        return dest->SetBlob(key, blob.data(), static_cast<UINT32>(blob.size()));
-    }
-    default: return dest->SetUnknown(key, std::get<ComPtr<IUnknown>>(v).Get());
+        case 0: return dest->SetUINT32(key, std::get<UINT32>(v));
+        case 1: return dest->SetUINT64(key, std::get<UINT64>(v));
+        case 2: return dest->SetDouble(key, std::get<double>(v));
+        case 3: return dest->SetGUID(key, std::get<GUID>(v));
+        case 4: return dest->SetString(key, std::get<std::u16string>(v).c_str());
+        case 5: {
+            const auto& blob = std::get<std::vector<UINT8>>(v);
+            return dest->SetBlob(key, blob.data(), static_cast<UINT32>(blob.size()));
+        }
+        default: return dest->SetUnknown(key, std::get<ComPtr<IUnknown>>(v).Get());
     }
 }
 
@@ -56,8 +56,8 @@ bool AllIn(const std::vector<std::pair<GUID, AttributeStore::Value>>& from, IMFA
 }  // namespace
 
 MF_ATTRIBUTE_TYPE AttributeValueType(const AttributeStore::Value& value) {
-    static const MF_ATTRIBUTE_TYPE types[] = {MF_ATTRIBUTE_UINT32, MF_ATTRIBUTE_UINT64, MF_ATTRIBUTE_DOUBLE,
-                                              MF_ATTRIBUTE_GUID,   MF_ATTRIBUTE_STRING, MF_ATTRIBUTE_BLOB,
+    static const MF_ATTRIBUTE_TYPE types[] = {MF_ATTRIBUTE_UINT32,  MF_ATTRIBUTE_UINT64, MF_ATTRIBUTE_DOUBLE,
+                                              MF_ATTRIBUTE_GUID,    MF_ATTRIBUTE_STRING, MF_ATTRIBUTE_BLOB,
                                               MF_ATTRIBUTE_IUNKNOWN};
     return types[value.index()];
 }
@@ -65,13 +65,13 @@ MF_ATTRIBUTE_TYPE AttributeValueType(const AttributeStore::Value& value) {
 bool AttributeValuesEqual(const AttributeStore::Value& a, const AttributeStore::Value& b) {
     if (a.index() != b.index()) return false;
     switch (a.index()) {
-    case 0: return std::get<0>(a) == std::get<0>(b);
-    case 1: return std::get<1>(a) == std::get<1>(b);
-    case 2: return std::get<2>(a) == std::get<2>(b);
-    case 3: return std::get<3>(a) == std::get<3>(b);
-    case 4: return std::get<4>(a) == std::get<4>(b);
-    case 5: return std::get<5>(a) == std::get<5>(b);
-    default: return std::get<6>(a).Get() == std::get<6>(b).Get();
+        case 0: return std::get<0>(a) == std::get<0>(b);
+        case 1: return std::get<1>(a) == std::get<1>(b);
+        case 2: return std::get<2>(a) == std::get<2>(b);
+        case 3: return std::get<3>(a) == std::get<3>(b);
+        case 4: return std::get<4>(a) == std::get<4>(b);
+        case 5: return std::get<5>(a) == std::get<5>(b);
+        default: return std::get<6>(a).Get() == std::get<6>(b).Get();
     }
 }
 
@@ -79,54 +79,63 @@ HRESULT AttributeValueToPropVariant(const AttributeStore::Value& value, PROPVARI
     if (!out) return E_POINTER;
     std::memset(out, 0, sizeof(*out));
     switch (value.index()) {
-    case 0: out->vt = VT_UI4; out->ulVal = std::get<UINT32>(value); return S_OK;
-    case 1: out->vt = VT_UI8; out->uhVal = std::get<UINT64>(value); return S_OK;
-    case 2: out->vt = VT_R8; out->dblVal = std::get<double>(value); return S_OK;
-    case 3:
-        out->puuid = TaskCopy(&std::get<GUID>(value), 1);
-        if (!out->puuid) return E_OUTOFMEMORY;
-        out->vt = VT_CLSID;
-        return S_OK;
-    case 4:
-        out->pwszVal = TaskString(std::get<std::u16string>(value));
-        if (!out->pwszVal) return E_OUTOFMEMORY;
-        out->vt = VT_LPWSTR;
-        return S_OK;
-    case 5: {
-        const auto& blob = std::get<std::vector<UINT8>>(value);
-        out->caub.pElems = TaskCopy(blob.data(), blob.size());
-        if (!out->caub.pElems) return E_OUTOFMEMORY;
-        out->caub.cElems = static_cast<ULONG>(blob.size());
-        out->vt = VT_VECTOR | VT_UI1;
-        return S_OK;
-    }
-    default:
-        out->punkVal = std::get<ComPtr<IUnknown>>(value).Get();
-        if (out->punkVal) out->punkVal->AddRef();
-        out->vt = VT_UNKNOWN;
-        return S_OK;
+        case 0:
+            out->vt = VT_UI4;
+            out->ulVal = std::get<UINT32>(value);
+            return S_OK;
+        case 1:
+            out->vt = VT_UI8;
+            out->uhVal = std::get<UINT64>(value);
+            return S_OK;
+        case 2:
+            out->vt = VT_R8;
+            out->dblVal = std::get<double>(value);
+            return S_OK;
+        case 3:
+            out->puuid = TaskCopy(&std::get<GUID>(value), 1);
+            if (!out->puuid) return E_OUTOFMEMORY;
+            out->vt = VT_CLSID;
+            return S_OK;
+        case 4:
+            out->pwszVal = TaskString(std::get<std::u16string>(value));
+            if (!out->pwszVal) return E_OUTOFMEMORY;
+            out->vt = VT_LPWSTR;
+            return S_OK;
+        case 5: {
+            const auto& blob = std::get<std::vector<UINT8>>(value);
+            out->caub.pElems = TaskCopy(blob.data(), blob.size());
+            if (!out->caub.pElems) return E_OUTOFMEMORY;
+            out->caub.cElems = static_cast<ULONG>(blob.size());
+            out->vt = VT_VECTOR | VT_UI1;
+            return S_OK;
+        }
+        default:
+            out->punkVal = std::get<ComPtr<IUnknown>>(value).Get();
+            if (out->punkVal) out->punkVal->AddRef();
+            out->vt = VT_UNKNOWN;
+            return S_OK;
     }
 }
 
 HRESULT AttributeValueFromPropVariant(const PROPVARIANT& in, AttributeStore::Value* out) {
     switch (in.vt) {
-    case VT_UI4: *out = static_cast<UINT32>(in.ulVal); return S_OK;
-    case VT_UI8: *out = static_cast<UINT64>(in.uhVal); return S_OK;
-    case VT_R8: *out = in.dblVal; return S_OK;
-    case VT_CLSID:
-        if (!in.puuid) return E_INVALIDARG;
-        *out = *in.puuid;
-        return S_OK;
-    case VT_LPWSTR:
-        if (!in.pwszVal) return E_INVALIDARG;
-        *out = std::u16string(in.pwszVal);
-        return S_OK;
-    case VT_VECTOR | VT_UI1:
-        if (!in.caub.pElems && in.caub.cElems) return E_INVALIDARG;
-        *out = std::vector<UINT8>(in.caub.pElems, in.caub.pElems + in.caub.cElems);
-        return S_OK;
-    case VT_UNKNOWN: *out = ComPtr<IUnknown>(in.punkVal); return S_OK;
-    default: return MF_E_INVALIDTYPE;
+        case VT_UI4: *out = static_cast<UINT32>(in.ulVal); return S_OK;
+        case VT_UI8: *out = static_cast<UINT64>(in.uhVal); return S_OK;
+        case VT_R8: *out = in.dblVal; return S_OK;
+        case VT_CLSID:
+            if (!in.puuid) return E_INVALIDARG;
+            *out = *in.puuid;
+            return S_OK;
+        case VT_LPWSTR:
+            if (!in.pwszVal) return E_INVALIDARG;
+            *out = std::u16string(in.pwszVal);
+            return S_OK;
+        case VT_VECTOR | VT_UI1:
+            if (!in.caub.pElems && in.caub.cElems) return E_INVALIDARG;
+            *out = std::vector<UINT8>(in.caub.pElems, in.caub.pElems + in.caub.cElems);
+            return S_OK;
+        case VT_UNKNOWN: *out = ComPtr<IUnknown>(in.punkVal); return S_OK;
+        default: return MF_E_INVALIDTYPE;
     }
 }
 
@@ -215,21 +224,21 @@ HRESULT AttributeStore::Compare(IMFAttributes* theirs, MF_ATTRIBUTES_MATCH_TYPE 
         });
     };
     switch (type) {
-    case MF_ATTRIBUTES_MATCH_OUR_ITEMS: *result = AllIn(ours, theirs); break;
-    case MF_ATTRIBUTES_MATCH_THEIR_ITEMS: *result = allInOurs(their); break;
-    case MF_ATTRIBUTES_MATCH_ALL_ITEMS: *result = ours.size() == their.size() && AllIn(ours, theirs); break;
-    case MF_ATTRIBUTES_MATCH_INTERSECTION: {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        *result = std::all_of(their.begin(), their.end(), [this](const std::pair<GUID, Value>& item) {
-            const Value* v = FindLocked(item.first);
-            return !v || AttributeValuesEqual(*v, item.second);
-        });
-        break;
-    }
-    case MF_ATTRIBUTES_MATCH_SMALLER:
-        *result = ours.size() <= their.size() ? AllIn(ours, theirs) : allInOurs(their);
-        break;
-    default: return E_INVALIDARG;
+        case MF_ATTRIBUTES_MATCH_OUR_ITEMS: *result = AllIn(ours, theirs); break;
+        case MF_ATTRIBUTES_MATCH_THEIR_ITEMS: *result = allInOurs(their); break;
+        case MF_ATTRIBUTES_MATCH_ALL_ITEMS: *result = ours.size() == their.size() && AllIn(ours, theirs); break;
+        case MF_ATTRIBUTES_MATCH_INTERSECTION: {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            *result = std::all_of(their.begin(), their.end(), [this](const std::pair<GUID, Value>& item) {
+                const Value* v = FindLocked(item.first);
+                return !v || AttributeValuesEqual(*v, item.second);
+            });
+            break;
+        }
+        case MF_ATTRIBUTES_MATCH_SMALLER:
+            *result = ours.size() <= their.size() ? AllIn(ours, theirs) : allInOurs(their);
+            break;
+        default: return E_INVALIDARG;
     }
     return S_OK;
 }
@@ -353,7 +362,9 @@ HRESULT AttributeStore::SetBlob(REFGUID key, const UINT8* buf, UINT32 bufSize) {
     return Set(key, Value(std::vector<UINT8>(buf, buf + bufSize)));
 }
 
-HRESULT AttributeStore::SetUnknown(REFGUID key, IUnknown* unknown) { return Set(key, Value(ComPtr<IUnknown>(unknown))); }
+HRESULT AttributeStore::SetUnknown(REFGUID key, IUnknown* unknown) {
+    return Set(key, Value(ComPtr<IUnknown>(unknown)));
+}
 
 HRESULT AttributeStore::LockStore() {
     mutex_.lock();

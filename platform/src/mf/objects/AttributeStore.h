@@ -5,10 +5,9 @@
 // several calls from the same thread (the mutex is recursive).
 #pragma once
 
-#include <mfobjects.h>
-#include <mferror.h>
-
 #include <ComPtr.h>
+#include <mferror.h>
+#include <mfobjects.h>
 
 #include <mutex>
 #include <string>

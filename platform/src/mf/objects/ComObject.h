@@ -12,7 +12,6 @@
 #pragma once
 
 #include <windows.h>
-
 #include <ComPtr.h>
 
 #include <initializer_list>

@@ -3,9 +3,9 @@
 RendererActivate::RendererActivate(Factory factory) : factory_(std::move(factory)) {}
 
 HRESULT RendererActivate::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv,
-                             {{&IID_IMFActivate, static_cast<IMFActivate*>(this)},
-                              {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
+    return ComQueryInterface(
+        riid, ppv,
+        {{&IID_IMFActivate, static_cast<IMFActivate*>(this)}, {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
 }
 
 HRESULT RendererActivate::ActivateObject(REFIID riid, void** ppv) {
@@ -60,8 +60,9 @@ HRESULT WINAPI MFCreateVideoRendererActivate(HWND video, IMFActivate** activate)
     if (!activate) return E_POINTER;
     *activate = nullptr;
     try {
-        *activate = MakeComObject<RendererActivate>([video](ITqRenderer** r) { return TqCreateVideoRenderer(video, r); })
-                        .Detach();
+        *activate = MakeComObject<RendererActivate>([video](ITqRenderer** r) {
+                        return TqCreateVideoRenderer(video, r);
+                    }).Detach();
         return S_OK;
     } catch (...) {
         return E_OUTOFMEMORY;

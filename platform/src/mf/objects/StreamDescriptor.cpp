@@ -47,8 +47,8 @@ HRESULT WINAPI MFCreateStreamDescriptor(DWORD streamIdentifier, DWORD mediaTypeC
             types.emplace_back(mediaTypes[i]);
         }
         auto handler = MakeComObject<MediaTypeHandler>(std::move(types));
-        *descriptor = MakeComObject<StreamDescriptor>(streamIdentifier, ComPtr<IMFMediaTypeHandler>(handler.Get()))
-                          .Detach();
+        *descriptor =
+            MakeComObject<StreamDescriptor>(streamIdentifier, ComPtr<IMFMediaTypeHandler>(handler.Get())).Detach();
         return S_OK;
     } catch (...) {
         return E_OUTOFMEMORY;

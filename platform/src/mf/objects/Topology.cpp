@@ -17,9 +17,9 @@ TOPOID NextTopologyId() {
 Topology::Topology() : id_(NextTopologyId()) {}
 
 HRESULT Topology::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv,
-                             {{&IID_IMFTopology, static_cast<IMFTopology*>(this)},
-                              {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
+    return ComQueryInterface(
+        riid, ppv,
+        {{&IID_IMFTopology, static_cast<IMFTopology*>(this)}, {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
 }
 
 HRESULT Topology::GetTopologyID(TOPOID* id) {

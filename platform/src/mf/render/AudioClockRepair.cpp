@@ -32,9 +32,7 @@ void AudioClockRepair::Detach() {
     heldClockTime_ = GST_CLOCK_TIME_NONE;
 }
 
-void AudioClockRepair::NoteHeld() {
-    heldClockTime_ = pipeline_ && !live_ ? ProvidedClockTime() : GST_CLOCK_TIME_NONE;
-}
+void AudioClockRepair::NoteHeld() { heldClockTime_ = pipeline_ && !live_ ? ProvidedClockTime() : GST_CLOCK_TIME_NONE; }
 
 bool AudioClockRepair::RestartSinkIfRanOnWhileHeld() {
     bool ranOn = false;

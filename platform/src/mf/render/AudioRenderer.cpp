@@ -14,9 +14,9 @@ AudioRenderer::AudioRenderer() {
         g_object_set(caps, "caps", f32, nullptr);
         gst_caps_unref(f32);
     }
-    bin_ = MakeChainBin("tq-audio-renderer", {MakeElement("audioconvert"), MakeElement("audioresample"),
-                                              MakeElement("scaletempo"), MakeElement("audioconvert"), caps,
-                                              MakeAudioSink()});
+    bin_ = MakeChainBin("tq-audio-renderer",
+                        {MakeElement("audioconvert"), MakeElement("audioresample"), MakeElement("scaletempo"),
+                         MakeElement("audioconvert"), caps, MakeAudioSink()});
     GstPad* gained = gst_element_get_static_pad(caps, "src");
     ChannelGain::Attach(gain_, gained);
     gst_object_unref(gained);
@@ -27,8 +27,9 @@ AudioRenderer::~AudioRenderer() {
 }
 
 HRESULT AudioRenderer::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv, {{&IID_ITqRenderer, static_cast<ITqRenderer*>(this)},
-                                         {&IID_IMFAudioStreamVolume, static_cast<IMFAudioStreamVolume*>(this)}});
+    return ComQueryInterface(riid, ppv,
+                             {{&IID_ITqRenderer, static_cast<ITqRenderer*>(this)},
+                              {&IID_IMFAudioStreamVolume, static_cast<IMFAudioStreamVolume*>(this)}});
 }
 
 HRESULT AudioRenderer::GetChannelCount(UINT32* count) {

@@ -1,9 +1,9 @@
 // The audio renderer: a sink bin for raw audio with per-channel levels (IMFAudioStreamVolume).
 #pragma once
 
-#include "mf/objects/ComObject.h"
-#include "mf/MfInternal.h"
 #include "ChannelGain.h"
+#include "mf/MfInternal.h"
+#include "mf/objects/ComObject.h"
 
 #include <mfidl.h>
 

@@ -63,8 +63,7 @@ Matrix MatrixOf(const GstVideoColorimetry& colour) {
             return full ? Matrix{&libyuv::kYuvF709Constants, 0} : Matrix{&libyuv::kYuvH709Constants, 58};
         case GST_VIDEO_COLOR_MATRIX_BT2020:
             return full ? Matrix{&libyuv::kYuvV2020Constants, 0} : Matrix{&libyuv::kYuv2020Constants, 73};
-        default:
-            return Matrix{full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants, 0};
+        default: return Matrix{full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants, 0};
     }
 }
 
@@ -163,8 +162,8 @@ bool BgrxScaler::Draw(const GstVideoFrame& frame, const PixelRect& source, const
     const Matrix matrix = MatrixOf(frame.info.colorimetry);
     auto convert = [&](Planes p, uint8_t* to, int toStride) {
         if (matrix.blueGain) p = WithBlueGain(p, info, matrix.blueGain, chroma_);
-        return (layout->planar ? layout->planar(p.data[0], p.stride[0], p.data[1], p.stride[1], p.data[2],
-                                                p.stride[2], to, toStride, matrix.constants, p.width, p.height)
+        return (layout->planar ? layout->planar(p.data[0], p.stride[0], p.data[1], p.stride[1], p.data[2], p.stride[2],
+                                                to, toStride, matrix.constants, p.width, p.height)
                                : layout->semiPlanar(p.data[0], p.stride[0], p.data[1], p.stride[1], to, toStride,
                                                     matrix.constants, p.width, p.height)) == 0;
     };
@@ -197,9 +196,9 @@ bool BgrxScaler::Draw(const GstVideoFrame& frame, const PixelRect& source, const
         } else {
             scaled.data[1] = u;
             scaled.stride[1] = 2 * chromaWidth;
-            done = libyuv::NV12Scale(in.data[0], in.stride[0], in.data[1], in.stride[1], in.width, in.height, y,
-                                     out.width, u, 2 * chromaWidth, out.width, out.height,
-                                     libyuv::kFilterBilinear) == 0;
+            done =
+                libyuv::NV12Scale(in.data[0], in.stride[0], in.data[1], in.stride[1], in.width, in.height, y, out.width,
+                                  u, 2 * chromaWidth, out.width, out.height, libyuv::kFilterBilinear) == 0;
         }
         return done && convert(scaled, out.data, out.stride);
     }

@@ -1,8 +1,7 @@
 #include "ChannelGain.h"
 
-#include <mferror.h>
-
 #include <gst/audio/audio.h>
+#include <mferror.h>
 
 #include <algorithm>
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <windows.h>
-
 #include <gst/gst.h>
 
 #include <memory>
@@ -43,9 +42,9 @@ private:
 
     // Guarded by mutex_.
     std::mutex mutex_;
-    UINT32 channels_ = 0;        // 0 until the caps are known
-    std::vector<float> gains_;   // one per channel once negotiated; the kept levels before
-    bool unity_ = true;          // every gain is 1.0: buffers pass untouched
+    UINT32 channels_ = 0;       // 0 until the caps are known
+    std::vector<float> gains_;  // one per channel once negotiated; the kept levels before
+    bool unity_ = true;         // every gain is 1.0: buffers pass untouched
 };
 
 }  // namespace tq::render

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <windows.h>
-
 #include <gst/gst.h>
 #include <gst/video/video.h>
 

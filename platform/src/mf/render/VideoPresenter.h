@@ -6,7 +6,6 @@
 #include "XImagePainter.h"
 
 #include <evr.h>
-
 #include <gst/gst.h>
 
 #include <mutex>

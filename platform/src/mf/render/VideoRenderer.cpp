@@ -3,9 +3,8 @@
 #include "BgrxScaler.h"
 #include "RenderBin.h"
 
-#include <mferror.h>
-
 #include <gst/app/gstappsink.h>
+#include <mferror.h>
 
 #include <string>
 
@@ -56,8 +55,9 @@ VideoRenderer::~VideoRenderer() {
 }
 
 HRESULT VideoRenderer::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv, {{&IID_ITqRenderer, static_cast<ITqRenderer*>(this)},
-                                         {&IID_IMFVideoDisplayControl, static_cast<IMFVideoDisplayControl*>(this)}});
+    return ComQueryInterface(riid, ppv,
+                             {{&IID_ITqRenderer, static_cast<ITqRenderer*>(this)},
+                              {&IID_IMFVideoDisplayControl, static_cast<IMFVideoDisplayControl*>(this)}});
 }
 
 HRESULT VideoRenderer::GetNativeVideoSize(SIZE* video, SIZE* aspectRatio) {

@@ -7,9 +7,9 @@
 // bars per aspect-ratio mode exactly, which the overlay sinks do not let us control.
 #pragma once
 
-#include "mf/objects/ComObject.h"
-#include "mf/MfInternal.h"
 #include "VideoPresenter.h"
+#include "mf/MfInternal.h"
+#include "mf/objects/ComObject.h"
 
 #include <evr.h>
 
@@ -74,8 +74,8 @@ private:
     ~VideoRenderer() override;
 
     // Immutable after construction.
-    GstElement* bin_ = nullptr;                   // our reference
-    std::shared_ptr<VideoPresenter> presenter_;   // also held by the appsink's callbacks
+    GstElement* bin_ = nullptr;                  // our reference
+    std::shared_ptr<VideoPresenter> presenter_;  // also held by the appsink's callbacks
     // Plain stores, only read back.
     std::atomic<DWORD> prefs_{0};
     std::atomic<BOOL> fullscreen_{FALSE};

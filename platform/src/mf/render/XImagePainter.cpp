@@ -4,7 +4,6 @@
 #include "user/x11/X11Access.h"
 
 #include <libyuv/planar_functions.h>
-
 #include <sys/ipc.h>
 #include <sys/shm.h>
 

@@ -9,7 +9,6 @@
 #include "VideoPlacement.h"
 
 #include <evr.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -40,13 +39,13 @@ public:
 
     // How BGRx pixels are put into the order of an image's pixels.
     struct PixelOrder {
-        bool drawable = false;              // a 32-bit image with one byte per colour
-        const uint8_t* shuffle = nullptr;   // from BGRx (an ARGBShuffle mask); null for BGRx itself
+        bool drawable = false;             // a 32-bit image with one byte per colour
+        const uint8_t* shuffle = nullptr;  // from BGRx (an ARGBShuffle mask); null for BGRx itself
     };
 
 private:
-    HRESULT PaintLocked(Display* display, Window window, const VideoFrame& frame,
-                        const MFVideoNormalizedRect* source, const RECT* destination, DWORD mode, COLORREF border);
+    HRESULT PaintLocked(Display* display, Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
+                        const RECT* destination, DWORD mode, COLORREF border);
     void UseWindowLocked(Display* display, Window window);
     bool EnsureImageLocked(Display* display, Visual* visual, int depth, int width, int height);
     bool MakeShmImageLocked(Display* display, Visual* visual, int depth, int width, int height);

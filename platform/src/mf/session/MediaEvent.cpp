@@ -9,8 +9,9 @@ MediaEvent::MediaEvent(MediaEventType type, REFGUID extendedType, HRESULT status
 MediaEvent::~MediaEvent() { PropVariantClear(&value_); }
 
 HRESULT MediaEvent::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv, {{&IID_IMFMediaEvent, static_cast<IMFMediaEvent*>(this)},
-                                         {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
+    return ComQueryInterface(riid, ppv,
+                             {{&IID_IMFMediaEvent, static_cast<IMFMediaEvent*>(this)},
+                              {&IID_IMFAttributes, static_cast<IMFAttributes*>(this)}});
 }
 
 HRESULT MediaEvent::GetType(MediaEventType* type) {

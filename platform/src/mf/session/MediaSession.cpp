@@ -5,8 +5,7 @@
 #include <cmath>
 #include <utility>
 
-MediaSession::MediaSession()
-    : shared_(std::make_shared<SessionShared>()), events_(std::make_shared<EventQueue>()) {
+MediaSession::MediaSession() : shared_(std::make_shared<SessionShared>()), events_(std::make_shared<EventQueue>()) {
     clock_ = MakeComObject<PresentationClock>(shared_);
     playback_ = std::make_shared<SessionPlayback>(shared_, events_);
 }
@@ -14,11 +13,12 @@ MediaSession::MediaSession()
 MediaSession::~MediaSession() { Shutdown(); }
 
 HRESULT MediaSession::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv, {{&IID_IMFMediaSession, static_cast<IMFMediaSession*>(this)},
-                                         {&IID_IMFMediaEventGenerator, static_cast<IMFMediaSession*>(this)},
-                                         {&IID_IMFGetService, static_cast<IMFGetService*>(this)},
-                                         {&IID_IMFRateSupport, static_cast<IMFRateSupport*>(this)},
-                                         {&IID_IMFRateControl, static_cast<IMFRateControl*>(this)}});
+    return ComQueryInterface(riid, ppv,
+                             {{&IID_IMFMediaSession, static_cast<IMFMediaSession*>(this)},
+                              {&IID_IMFMediaEventGenerator, static_cast<IMFMediaSession*>(this)},
+                              {&IID_IMFGetService, static_cast<IMFGetService*>(this)},
+                              {&IID_IMFRateSupport, static_cast<IMFRateSupport*>(this)},
+                              {&IID_IMFRateControl, static_cast<IMFRateControl*>(this)}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -58,9 +58,9 @@ HRESULT MediaSession::Submit(SessionPlayback::Request request, bool (*allowed)(R
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!playback_) return MF_E_SHUTDOWN;
-        if (!allowed(requested_)) return requested_ == Requested::Paused || requested_ == Requested::Stopped
-                                             ? MF_E_INVALID_STATE_TRANSITION
-                                             : MF_E_INVALIDREQUEST;
+        if (!allowed(requested_))
+            return requested_ == Requested::Paused || requested_ == Requested::Stopped ? MF_E_INVALID_STATE_TRANSITION
+                                                                                       : MF_E_INVALIDREQUEST;
         if (next) requested_ = *next;
         if (request.command == SessionPlayback::Command::SetTopology) topology_ = request.topology;
         playback = playback_;
@@ -77,7 +77,8 @@ HRESULT MediaSession::SetTopology(DWORD, IMFTopology* topology) {
     if (!topology) return E_INVALIDARG;
     SessionPlayback::Request request{SessionPlayback::Command::SetTopology};
     request.topology = ComPtr<IMFTopology>(topology);
-    return Submit(std::move(request), [](Requested r) { return r != Requested::Closed; }, Requested::Stopped);
+    return Submit(
+        std::move(request), [](Requested r) { return r != Requested::Closed; }, Requested::Stopped);
 }
 
 // Only the topology being played is ever held, so there is nothing queued to clear; the
@@ -101,18 +102,15 @@ HRESULT MediaSession::Start(const GUID* timeFormat, const PROPVARIANT* startPosi
 }
 
 HRESULT MediaSession::Pause() {
-    return Submit({SessionPlayback::Command::Pause},
-                  [](Requested r) { return r == Requested::Started || r == Requested::Paused; }, Requested::Paused);
+    return Submit(
+        {SessionPlayback::Command::Pause},
+        [](Requested r) { return r == Requested::Started || r == Requested::Paused; }, Requested::Paused);
 }
 
-HRESULT MediaSession::Stop() {
-    return Submit({SessionPlayback::Command::Stop}, HasTopology, Requested::Stopped);
-}
+HRESULT MediaSession::Stop() { return Submit({SessionPlayback::Command::Stop}, HasTopology, Requested::Stopped); }
 
 // A closed session may be closed again; it answers with another MESessionClosed.
-HRESULT MediaSession::Close() {
-    return Submit({SessionPlayback::Command::Close}, AnyState, Requested::Closed);
-}
+HRESULT MediaSession::Close() { return Submit({SessionPlayback::Command::Close}, AnyState, Requested::Closed); }
 
 HRESULT MediaSession::Shutdown() {
     std::shared_ptr<SessionPlayback> playback;

@@ -15,10 +15,10 @@
 // under it.
 #pragma once
 
-#include "mf/objects/ComObject.h"
 #include "EventQueue.h"
 #include "SessionPlayback.h"
 #include "SessionShared.h"
+#include "mf/objects/ComObject.h"
 
 #include <memory>
 #include <mutex>
@@ -26,8 +26,7 @@
 
 class PresentationClock;
 
-class MediaSession final
-    : public ComObject<IMFMediaSession, IMFGetService, IMFRateSupport, IMFRateControl> {
+class MediaSession final : public ComObject<IMFMediaSession, IMFGetService, IMFRateSupport, IMFRateControl> {
 public:
     MediaSession();
     ~MediaSession() override;

@@ -10,8 +10,9 @@ constexpr DWORD kClockFrequency10MHz = 0x2;
 PresentationClock::PresentationClock(std::shared_ptr<SessionShared> shared) : shared_(std::move(shared)) {}
 
 HRESULT PresentationClock::QueryInterface(REFIID riid, void** ppv) {
-    return ComQueryInterface(riid, ppv, {{&IID_IMFPresentationClock, static_cast<IMFPresentationClock*>(this)},
-                                         {&IID_IMFClock, static_cast<IMFClock*>(this)}});
+    return ComQueryInterface(riid, ppv,
+                             {{&IID_IMFPresentationClock, static_cast<IMFPresentationClock*>(this)},
+                              {&IID_IMFClock, static_cast<IMFClock*>(this)}});
 }
 
 HRESULT PresentationClock::GetClockCharacteristics(DWORD* characteristics) {

@@ -4,8 +4,8 @@
 // Thread safety: any thread; the state it reads has its own lock.
 #pragma once
 
-#include "mf/objects/ComObject.h"
 #include "SessionShared.h"
+#include "mf/objects/ComObject.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "SessionPipeline.h"
 
-#include "mf/startup/KeptObject.h"
 #include "MemoryGiveBack.h"
+#include "mf/startup/KeptObject.h"
 
 #include <mfapi.h>
 
@@ -116,18 +116,21 @@ GstPadProbeReturn OnDecoderCaps(GstPad*, GstPadProbeInfo* info, gpointer decoder
     return GST_PAD_PROBE_OK;
 }
 
-constexpr GstElementFactoryListType kAudioDecoder = GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO;
-constexpr GstElementFactoryListType kVideoDecoder = GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO;
+constexpr GstElementFactoryListType kAudioDecoder =
+    GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO;
+constexpr GstElementFactoryListType kVideoDecoder =
+    GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO;
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GValueArray is what decodebin's autoplug signals speak.
 
-// Streaming thread (uridecodebin's autoplug-sort, after playbin's autoplug-factories). Asked for
-// native audio, playbin puts first the audio decoders whose output an audio sink of the registry
-// takes unconverted, so a decoder of planar samples goes behind one of a lower rank: AAC went to
-// faad, a plugin of its own to load, in place of libav's decoder. The audio renderer converts
-// what it is given: the audio decoders are put back in the order of their ranks, each in one
-// of their places, the rest of the list as playbin made it. The list returned is decodebin's.
-GValueArray* OnAutoplugSort(GstElement*, GstPad*, GstCaps*, GValueArray* factories, gpointer) {
+    // Streaming thread (uridecodebin's autoplug-sort, after playbin's autoplug-factories). Asked for
+    // native audio, playbin puts first the audio decoders whose output an audio sink of the registry
+    // takes unconverted, so a decoder of planar samples goes behind one of a lower rank: AAC went to
+    // faad, a plugin of its own to load, in place of libav's decoder. The audio renderer converts
+    // what it is given: the audio decoders are put back in the order of their ranks, each in one
+    // of their places, the rest of the list as playbin made it. The list returned is decodebin's.
+    GValueArray*
+    OnAutoplugSort(GstElement*, GstPad*, GstCaps*, GValueArray* factories, gpointer) {
     std::vector<guint> positions;
     std::vector<GstElementFactory*> decoders;
     for (guint i = 0; i < factories->n_values; ++i) {
@@ -215,7 +218,9 @@ void OnDevicePadAdded(GstElement*, GstPad* pad, gpointer data) {
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps) caps = gst_pad_query_caps(pad, nullptr);
     const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-    GstElement* sink = g_str_has_prefix(name, "audio/") ? sinks[0] : g_str_has_prefix(name, "video/") ? sinks[1] : nullptr;
+    GstElement* sink = g_str_has_prefix(name, "audio/")   ? sinks[0]
+                       : g_str_has_prefix(name, "video/") ? sinks[1]
+                                                          : nullptr;
     gst_caps_unref(caps);
     if (!sink) return;
     GstPad* target = gst_element_get_static_pad(sink, "sink");
@@ -239,8 +244,9 @@ HRESULT BuildDevicePipeline(SessionPipeline* out) {
     for (GstElement* sink : {sinks[0], sinks[1]})
         if (sink) gst_bin_add(GST_BIN(out->pipeline), sink);
     // The sinks live as long as the pipeline that holds them, and so does decodebin.
-    g_signal_connect_data(decode, "pad-added", G_CALLBACK(OnDevicePadAdded), sinks,
-                          [](gpointer data, GClosure*) { g_free(data); }, GConnectFlags(0));
+    g_signal_connect_data(
+        decode, "pad-added", G_CALLBACK(OnDevicePadAdded), sinks, [](gpointer data, GClosure*) { g_free(data); },
+        GConnectFlags(0));
     if (!gst_element_link(device, decode)) return MF_E_TOPO_UNSUPPORTED;
     return S_OK;
 }

@@ -1,7 +1,7 @@
 #include "SessionPlayback.h"
 
-#include "mf/GstResult.h"
 #include "MediaEvent.h"
+#include "mf/GstResult.h"
 
 #include <utility>
 
@@ -23,7 +23,8 @@ SessionPlayback::~SessionPlayback() {
     // The quit runs after the requests that could be carried out at once.
     GSource* quit = g_idle_source_new();
     g_source_set_callback(
-        quit, [](gpointer self) -> gboolean {
+        quit,
+        [](gpointer self) -> gboolean {
             auto* me = static_cast<SessionPlayback*>(self);
             me->Drain();
             me->TearDown();
@@ -101,13 +102,13 @@ SessionPlayback::QueueHead SessionPlayback::TakeHead(bool take) {
 
 void SessionPlayback::Begin(const Request& request) {
     switch (request.command) {
-    case Command::SetTopology: OnSetTopology(request.topology.Get()); break;
-    case Command::Start: OnStart(request.hasPosition, request.position); break;
-    case Command::Pause: OnPause(); break;
-    case Command::Stop: OnStop(); break;
-    case Command::ClearTopologies: Queue(MESessionTopologiesCleared, S_OK); break;
-    case Command::Close: OnClose(); break;
-    case Command::SetRate: OnSetRate(request.thin, request.rate); break;
+        case Command::SetTopology: OnSetTopology(request.topology.Get()); break;
+        case Command::Start: OnStart(request.hasPosition, request.position); break;
+        case Command::Pause: OnPause(); break;
+        case Command::Stop: OnStop(); break;
+        case Command::ClearTopologies: Queue(MESessionTopologiesCleared, S_OK); break;
+        case Command::Close: OnClose(); break;
+        case Command::SetRate: OnSetRate(request.thin, request.rate); break;
     }
 }
 
@@ -174,7 +175,8 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
     // A new audio stream takes its clock from where its sink prerolled: the pipeline goes on to
     // PLAYING once it has.
     start.playAfterPreroll = restart && start.seeking;
-    if (!start.playAfterPreroll && gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (!start.playAfterPreroll &&
+        gst_element_set_state(pipeline_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         Queue(MESessionStarted, E_FAIL);
         return;
     }
@@ -266,26 +268,24 @@ void SessionPlayback::Complete(HRESULT status) {
     PROPVARIANT value;
     PropVariantInit(&value);
     switch (done.event) {
-    case MESessionStarted:
-        if (SUCCEEDED(status)) {
-            shared_->SetClockState(MFCLOCK_STATE_RUNNING);
-            audioClock_.WatchWhileStarted();
-        }
-        value.vt = VT_I8;
-        value.hVal = done.startTime;
-        break;
-    case MESessionPaused:
-        if (SUCCEEDED(status)) shared_->SetClockState(MFCLOCK_STATE_PAUSED);
-        audioClock_.NoteHeld();
-        break;
-    case MESessionStopped:
-        audioClock_.NoteHeld();
-        break;
-    case MESessionRateChanged:
-        value.vt = VT_R4;
-        value.fltVal = done.rate;
-        break;
-    default: break;
+        case MESessionStarted:
+            if (SUCCEEDED(status)) {
+                shared_->SetClockState(MFCLOCK_STATE_RUNNING);
+                audioClock_.WatchWhileStarted();
+            }
+            value.vt = VT_I8;
+            value.hVal = done.startTime;
+            break;
+        case MESessionPaused:
+            if (SUCCEEDED(status)) shared_->SetClockState(MFCLOCK_STATE_PAUSED);
+            audioClock_.NoteHeld();
+            break;
+        case MESessionStopped: audioClock_.NoteHeld(); break;
+        case MESessionRateChanged:
+            value.vt = VT_R4;
+            value.fltVal = done.rate;
+            break;
+        default: break;
     }
     if (done.event != MEUnknown) Queue(done.event, status, value.vt == VT_EMPTY ? nullptr : &value);
     if (std::exchange(endWhileStarting_, false) && done.event == MESessionStarted && SUCCEEDED(status))
@@ -318,13 +318,13 @@ gboolean SessionPlayback::BusThunk(GstBus*, GstMessage* message, gpointer self) 
 void SessionPlayback::OnBusMessage(GstMessage* message) {
     if (!pipeline_) return;
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ASYNC_DONE: OnAsyncDone(); break;
-    case GST_MESSAGE_EOS: OnEndOfStream(); break;
-    case GST_MESSAGE_ERROR: OnError(message); break;
-    case GST_MESSAGE_STATE_CHANGED:
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_->pipeline)) Settle();
-        break;
-    default: break;
+        case GST_MESSAGE_ASYNC_DONE: OnAsyncDone(); break;
+        case GST_MESSAGE_EOS: OnEndOfStream(); break;
+        case GST_MESSAGE_ERROR: OnError(message); break;
+        case GST_MESSAGE_STATE_CHANGED:
+            if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_->pipeline)) Settle();
+            break;
+        default: break;
     }
 }
 
@@ -344,8 +344,10 @@ void SessionPlayback::OnAsyncDone() {
         bool change = (pipeline_->audioIndex > 0 && audio != pipeline_->audioIndex) ||
                       (pipeline_->videoIndex > 0 && video != pipeline_->videoIndex);
         if (change) {
-            if (pipeline_->audioIndex > 0) g_object_set(pipeline_->pipeline, "current-audio", pipeline_->audioIndex, nullptr);
-            if (pipeline_->videoIndex > 0) g_object_set(pipeline_->pipeline, "current-video", pipeline_->videoIndex, nullptr);
+            if (pipeline_->audioIndex > 0)
+                g_object_set(pipeline_->pipeline, "current-audio", pipeline_->audioIndex, nullptr);
+            if (pipeline_->videoIndex > 0)
+                g_object_set(pipeline_->pipeline, "current-video", pipeline_->videoIndex, nullptr);
             gst_element_seek_simple(pipeline_->pipeline, GST_FORMAT_TIME,
                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
             return;

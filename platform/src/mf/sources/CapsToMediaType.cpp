@@ -1,13 +1,11 @@
-#include <tq_testing.h>
-
 #include "CapsToMediaType.h"
 
-#include "mf/startup/FrameworkStart.h"
-
 #include "mf/objects/MediaType.h"
+#include "mf/startup/FrameworkStart.h"
 
 #include <gst/audio/audio.h>
 #include <gst/video/video.h>
+#include <tq_testing.h>
 
 #include <cstring>
 
@@ -88,8 +86,8 @@ struct RawVideoRow {
     GUID subtype;
 };
 const RawVideoRow kRawVideo[] = {
-    {GST_VIDEO_FORMAT_NV12, MFVideoFormat_NV12}, {GST_VIDEO_FORMAT_I420, MFVideoFormat_I420},
-    {GST_VIDEO_FORMAT_YUY2, MFVideoFormat_YUY2}, {GST_VIDEO_FORMAT_UYVY, MFVideoFormat_UYVY},
+    {GST_VIDEO_FORMAT_NV12, MFVideoFormat_NV12},  {GST_VIDEO_FORMAT_I420, MFVideoFormat_I420},
+    {GST_VIDEO_FORMAT_YUY2, MFVideoFormat_YUY2},  {GST_VIDEO_FORMAT_UYVY, MFVideoFormat_UYVY},
     {GST_VIDEO_FORMAT_BGRx, MFVideoFormat_RGB32}, {GST_VIDEO_FORMAT_BGRA, MFVideoFormat_ARGB32},
     {GST_VIDEO_FORMAT_BGR, MFVideoFormat_RGB24},
 };
@@ -154,12 +152,13 @@ void FillAudio(AttributeStore& a, const GstStructure* s, const AudioStreamFacts&
 // Raw audio: PCM or float, bits from the sample format's depth (S24_32 is 24 bits).
 void FillRawAudio(AttributeStore& a, const GstStructure* s) {
     const char* format = gst_structure_get_string(s, "format");
-    const GstAudioFormatInfo* info =
-        format ? gst_audio_format_get_info(gst_audio_format_from_string(format)) : nullptr;
+    const GstAudioFormatInfo* info = format ? gst_audio_format_get_info(gst_audio_format_from_string(format)) : nullptr;
     bool known = info && GST_AUDIO_FORMAT_INFO_FORMAT(info) != GST_AUDIO_FORMAT_UNKNOWN;
     GUID subtype = TqAudioFormat_Other;
-    if (known && GST_AUDIO_FORMAT_INFO_IS_FLOAT(info)) subtype = MFAudioFormat_Float;
-    else if (known && GST_AUDIO_FORMAT_INFO_IS_INTEGER(info)) subtype = MFAudioFormat_PCM;
+    if (known && GST_AUDIO_FORMAT_INFO_IS_FLOAT(info))
+        subtype = MFAudioFormat_Float;
+    else if (known && GST_AUDIO_FORMAT_INFO_IS_INTEGER(info))
+        subtype = MFAudioFormat_PCM;
     a.SetGUID(MF_MT_SUBTYPE, subtype);
     if (known) a.SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, static_cast<UINT32>(GST_AUDIO_FORMAT_INFO_DEPTH(info)));
 }

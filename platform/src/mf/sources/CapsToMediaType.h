@@ -5,9 +5,8 @@
 
 #include "mf/objects/ComObject.h"
 
-#include <mfapi.h>
-
 #include <gst/gst.h>
+#include <mfapi.h>
 
 // Streams that are neither audio, video nor subtitles.
 TQ_DEFINE_GUID(TqMediaType_Other, 0x5b51c5a8, 0x7b22, 0x45d8, 0x8c, 0xa3, 0xdd, 0x1e, 0x34, 0xf0, 0x60, 0xb6);

@@ -1,17 +1,17 @@
 #include "MediaDiscovery.h"
 
+#include "StalledReadWatch.h"
 #include "mf/GstResult.h"
 #include "mf/startup/FrameworkStart.h"
 #include "mf/startup/KeptObject.h"
-#include "StalledReadWatch.h"
 
 #include <gst/pbutils/pbutils.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -68,8 +68,8 @@ bool HasNextStage(GstDiscovererStreamInfo* info) {
 
 // Containers of raw audio whose stream discovery reports by the container's caps.
 bool IsRawAudioContainer(const GstCaps* caps) {
-    static const char* const kNames[] = {"audio/x-wav", "audio/x-aiff", "audio/x-w64", "audio/x-rf64",
-                                         "audio/x-au", "audio/x-voc", "audio/x-ircam", "audio/x-nist"};
+    static const char* const kNames[] = {"audio/x-wav", "audio/x-aiff", "audio/x-w64",   "audio/x-rf64",
+                                         "audio/x-au",  "audio/x-voc",  "audio/x-ircam", "audio/x-nist"};
     if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return false;
     const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
     for (const char* n : kNames)
@@ -347,8 +347,7 @@ HRESULT DiscoverMedia(const std::string& uri, DiscoveredMedia* media) {
         for (GList* l = list; l; l = l->next) {
             auto* stream = static_cast<GstDiscovererStreamInfo*>(l->data);
             // Only the last stage of each stream: a tag wrapper or parser stage has a next one.
-            if (!GST_IS_DISCOVERER_CONTAINER_INFO(stream) && !HasNextStage(stream))
-                AddStream(stream, media);
+            if (!GST_IS_DISCOVERER_CONTAINER_INFO(stream) && !HasNextStage(stream)) AddStream(stream, media);
         }
         gst_discoverer_stream_info_list_free(list);
         if (media->streams.empty()) hr = MF_E_UNSUPPORTED_BYTESTREAM_TYPE;

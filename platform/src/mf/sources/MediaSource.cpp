@@ -60,9 +60,7 @@ HRESULT MediaSource::Start(IMFPresentationDescriptor* descriptor, const GUID* ti
 HRESULT MediaSource::Stop() { return IsShutDown() ? MF_E_SHUTDOWN : S_OK; }
 HRESULT MediaSource::Pause() { return IsShutDown() ? MF_E_SHUTDOWN : S_OK; }
 
-HRESULT MediaSource::Shutdown() {
-    return shutDown_.exchange(true) ? MF_E_SHUTDOWN : S_OK;
-}
+HRESULT MediaSource::Shutdown() { return shutDown_.exchange(true) ? MF_E_SHUTDOWN : S_OK; }
 
 GstElement* MediaSource::CreateDeviceElement() {
     if (!facts_.device || IsShutDown()) return nullptr;

@@ -10,8 +10,8 @@
 // Thread safety: everything is fixed at construction except the shut-down flag (atomic).
 #pragma once
 
-#include "mf/objects/ComObject.h"
 #include "mf/MfInternal.h"
+#include "mf/objects/ComObject.h"
 #include "mf/objects/PresentationDescriptor.h"
 
 #include <atomic>

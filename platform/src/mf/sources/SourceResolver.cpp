@@ -1,9 +1,9 @@
 #include "SourceResolver.h"
 
-#include "mf/startup/FrameworkStart.h"
 #include "MediaSource.h"
 #include "mf/objects/MediaTypeHandler.h"
 #include "mf/objects/StreamDescriptor.h"
+#include "mf/startup/FrameworkStart.h"
 
 #include <glib.h>
 #include <mfapi.h>
@@ -55,8 +55,8 @@ HRESULT SourceResolver::QueryInterface(REFIID riid, void** ppv) {
     return ComQueryInterface(riid, ppv, {{&IID_IMFSourceResolver, static_cast<IMFSourceResolver*>(this)}});
 }
 
-HRESULT SourceResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
-                                            MF_OBJECT_TYPE* objectType, IUnknown** object) {
+HRESULT SourceResolver::CreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props, MF_OBJECT_TYPE* objectType,
+                                            IUnknown** object) {
     if (objectType) *objectType = MF_OBJECT_INVALID;
     if (!url || !object) return E_POINTER;
     *object = nullptr;
@@ -127,8 +127,7 @@ private:
 }  // namespace
 
 HRESULT SourceResolver::BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IPropertyStore* props,
-                                                 IUnknown** cancelCookie, IMFAsyncCallback* callback,
-                                                 IUnknown* state) {
+                                                 IUnknown** cancelCookie, IMFAsyncCallback* callback, IUnknown* state) {
     if (cancelCookie) *cancelCookie = nullptr;
     if (!url || !callback) return E_POINTER;
     if (!(flags & MF_RESOLUTION_MEDIASOURCE)) return E_INVALIDARG;
@@ -140,8 +139,8 @@ HRESULT SourceResolver::BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IProp
         std::thread([self = ComPtr<SourceResolver>(this), resolution, result, name = std::u16string(url), flags] {
             ComPtr<IUnknown> object;
             MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
-            const HRESULT made = self->CreateObjectFromURL(name.c_str(), flags, nullptr,
-                                                           &type, object.ReleaseAndGetAddressOf());
+            const HRESULT made =
+                self->CreateObjectFromURL(name.c_str(), flags, nullptr, &type, object.ReleaseAndGetAddressOf());
             resolution->Finish(made, std::move(object));
             MFInvokeCallback(result.Get());
         }).detach();
@@ -152,8 +151,7 @@ HRESULT SourceResolver::BeginCreateObjectFromURL(LPCWSTR url, DWORD flags, IProp
     }
 }
 
-HRESULT SourceResolver::EndCreateObjectFromURL(IMFAsyncResult* result, MF_OBJECT_TYPE* objectType,
-                                               IUnknown** object) {
+HRESULT SourceResolver::EndCreateObjectFromURL(IMFAsyncResult* result, MF_OBJECT_TYPE* objectType, IUnknown** object) {
     if (objectType) *objectType = MF_OBJECT_INVALID;
     if (!result || !object) return E_POINTER;
     *object = nullptr;

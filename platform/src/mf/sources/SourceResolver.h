@@ -1,8 +1,8 @@
 // Turns a URL or a local path into a media source by discovering it with GStreamer.
 #pragma once
 
-#include "mf/objects/ComObject.h"
 #include "MediaDiscovery.h"
+#include "mf/objects/ComObject.h"
 #include "mf/objects/PresentationDescriptor.h"
 
 #include <mfidl.h>

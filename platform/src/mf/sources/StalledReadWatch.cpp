@@ -8,7 +8,9 @@ namespace {
 constexpr GstClockTime kTickInterval = 50 * GST_MSECOND;
 
 // The watch handed to a callback of GStreamer: a counted owner, freed with the callback.
-gpointer Owner(std::shared_ptr<StalledReadWatch> watch) { return new std::shared_ptr<StalledReadWatch>(std::move(watch)); }
+gpointer Owner(std::shared_ptr<StalledReadWatch> watch) {
+    return new std::shared_ptr<StalledReadWatch>(std::move(watch));
+}
 void FreeOwner(gpointer owner) { delete static_cast<std::shared_ptr<StalledReadWatch>*>(owner); }
 StalledReadWatch* Of(gpointer owner) { return static_cast<std::shared_ptr<StalledReadWatch>*>(owner)->get(); }
 }  // namespace
@@ -68,7 +70,8 @@ void StalledReadWatch::NoteActivity(GstPadProbeInfo* info) {
     std::lock_guard<std::mutex> lock(mutex_);
     lastActivity_ = g_get_monotonic_time();
     GstBuffer* buffer = (info->type & GST_PAD_PROBE_TYPE_BUFFER) ? GST_PAD_PROBE_INFO_BUFFER(info) : nullptr;
-    if (buffer && GST_BUFFER_OFFSET_IS_VALID(buffer) && GST_BUFFER_OFFSET(buffer) + gst_buffer_get_size(buffer) >= size_)
+    if (buffer && GST_BUFFER_OFFSET_IS_VALID(buffer) &&
+        GST_BUFFER_OFFSET(buffer) + gst_buffer_get_size(buffer) >= size_)
         readToEnd_ = true;
 }
 
@@ -82,7 +85,8 @@ void StalledReadWatch::CheckQuiet() {
     if (!source_ || reported_ || !readToEnd_) return;
     if (static_cast<GstClockTime>(g_get_monotonic_time() - lastActivity_) * GST_USECOND < kQuietBound) return;
     reported_ = true;
-    GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX, "the file was read and nothing came of it");
+    GError* error =
+        g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX, "the file was read and nothing came of it");
     gst_element_post_message(source_, gst_message_new_error(GST_OBJECT(source_), error, nullptr));
     g_error_free(error);
 }

@@ -1,7 +1,6 @@
 #include "BufferMemory.h"
 
 #include <gst/gst.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 

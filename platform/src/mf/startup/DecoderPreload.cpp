@@ -2,9 +2,8 @@
 
 #include "DependencyPreload.h"
 
-#include <gst/gst.h>
-
 #include <dlfcn.h>
+#include <gst/gst.h>
 
 #include <condition_variable>
 #include <mutex>

@@ -93,14 +93,15 @@ bool DialogBox::CreateLocked(Display* display) {
     int x = 0, y = 0;
     PlaceLocked(display, x, y);
     return Trapped([&] {
-        window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y,
-                                      static_cast<unsigned>(std::max(1, size.width)),
-                                      static_cast<unsigned>(std::max(1, size.height)), 0,
-                                      BlackPixel(display, DefaultScreen(display)), painter_->Background());
-        XSelectInput(display, window_,
-                     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
-        SetPropertiesLocked(display);
-    }) && window_ != None;
+               window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y,
+                                             static_cast<unsigned>(std::max(1, size.width)),
+                                             static_cast<unsigned>(std::max(1, size.height)), 0,
+                                             BlackPixel(display, DefaultScreen(display)), painter_->Background());
+               XSelectInput(display, window_,
+                            ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+               SetPropertiesLocked(display);
+           }) &&
+           window_ != None;
 }
 
 // Caption, owner, type and state for the window manager; a fixed size at our position.
@@ -136,8 +137,8 @@ void DialogBox::SetPropertiesLocked(Display* display) {
 void DialogBox::BlockOwnerLocked(Display* display) {
     if (owner_ == None) return;
     XSetWindowAttributes attributes{};
-    attributes.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask |
-                                       KeyPressMask | KeyReleaseMask;
+    attributes.do_not_propagate_mask =
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask | KeyPressMask | KeyReleaseMask;
     Trapped([&] {
         // As large as a window can be, so that the owner stays covered when it grows.
         blocker_ = XCreateWindow(display, owner_, 0, 0, 0x7FFF, 0x7FFF, 0, 0, InputOnly, CopyFromParent,

@@ -6,7 +6,6 @@
 #include "user/x11/DialogTemplate.h"
 
 #include <windows.h>
-
 #include <X11/Xlib.h>
 
 #include <atomic>

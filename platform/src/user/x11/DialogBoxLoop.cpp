@@ -1,10 +1,8 @@
 // The modal loop of DialogBox and what its X events mean to the dialog procedure.
+#include "user/ThreadQueue.h"
 #include "user/x11/DialogBox.h"
-
 #include "user/x11/X11Access.h"
 #include "user/x11/X11Window.h"
-
-#include "user/ThreadQueue.h"
 
 #include <X11/keysym.h>
 
@@ -44,9 +42,7 @@ INT_PTR DialogBox::Loop() {
     return result_;
 }
 
-void DialogBox::WaitForWork(int fd) {
-    tq::WaitForThreadMessageOrFd(fd, kWaitSliceMs);
-}
+void DialogBox::WaitForWork(int fd) { tq::WaitForThreadMessageOrFd(fd, kWaitSliceMs); }
 
 // Dispatches what the thread's queue holds. A quit message ends the box (result 0) and is put
 // back for the thread's own loop. False when the box ends.
@@ -77,13 +73,9 @@ void DialogBox::Handle(const XEvent& event) {
             if (display) Trapped([&] { XSetInputFocus(display, window_, RevertToParent, CurrentTime); });
             break;
         }
-        case KeyPress:
-            HandleKey(event.xkey);
-            break;
+        case KeyPress: HandleKey(event.xkey); break;
         case ButtonPress:
-        case ButtonRelease:
-            HandleButton(event.xbutton);
-            break;
+        case ButtonRelease: HandleButton(event.xbutton); break;
         case ClientMessage:
             if (event.xclient.message_type == protocols_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
                 Close();
@@ -93,8 +85,7 @@ void DialogBox::Handle(const XEvent& event) {
             result_ = -1;
             ended_ = true;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -126,7 +117,9 @@ INT_PTR DialogBox::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     return proc_ ? proc_(HandleOf(window_), message, wParam, lParam) : 0;
 }
 
-void DialogBox::Command(WORD id) { Send(WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(BN_CLICKED) << 16), 0); }
+void DialogBox::Command(WORD id) {
+    Send(WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(BN_CLICKED) << 16), 0);
+}
 
 // A procedure that leaves WM_CLOSE alone gets the cancel command, as dialog boxes do.
 void DialogBox::Close() {

@@ -1,10 +1,10 @@
 // The modal dialog box calls of the platform.
-#include <windows.h>
-
 #include "user/x11/DialogBox.h"
 #include "user/x11/DialogTemplate.h"
 #include "user/x11/X11Access.h"
 #include "user/x11/X11Window.h"
+
+#include <windows.h>
 
 using namespace tq::x11;
 

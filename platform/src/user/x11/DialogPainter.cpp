@@ -153,7 +153,8 @@ void DialogPainter::PaintButtonLocked(Window window, const DialogControl& contro
     if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return;
     PixelRect r = ToPixels(control.x, control.y, control.cx, control.cy);
     if (r.width < 2 || r.height < 2) return;
-    XDrawRectangle(display_, window, gc_, r.x, r.y, static_cast<unsigned>(r.width - 1), static_cast<unsigned>(r.height - 1));
+    XDrawRectangle(display_, window, gc_, r.x, r.y, static_cast<unsigned>(r.width - 1),
+                   static_cast<unsigned>(r.height - 1));
     if (type == BS_DEFPUSHBUTTON && r.width > 4 && r.height > 4)
         XDrawRectangle(display_, window, gc_, r.x + 1, r.y + 1, static_cast<unsigned>(r.width - 3),
                        static_cast<unsigned>(r.height - 3));

@@ -17,9 +17,9 @@ struct PixelRect {
 // A left-aligned static text as it is drawn: wrapped at spaces to the control's width, the lines
 // that would start below the control cut (the first line is always drawn).
 struct StaticTextLayout {
-    PixelRect box;  // the control
+    PixelRect box;                      // the control
     std::vector<std::u16string> lines;  // the lines drawn, from the top
-    bool whole = true;  // false when a line was cut or reaches past the control's edges
+    bool whole = true;                  // false when a line was cut or reaches past the control's edges
 };
 
 class DialogPainter {

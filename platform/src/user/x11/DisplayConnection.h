@@ -27,7 +27,7 @@ private:
     void Open();
 
     std::once_flag opened_;
-    std::recursive_mutex mutex_;          // serialises Xlib use of the connection
+    std::recursive_mutex mutex_;              // serialises Xlib use of the connection
     std::atomic<Display*> display_{nullptr};  // set once by Open(), never closed
     std::atomic<bool> lost_{false};
 };

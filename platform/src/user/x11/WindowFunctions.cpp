@@ -1,13 +1,13 @@
 // The window calls of the platform over the shared X connection. Every call may come from any
 // thread; a bad or destroyed window, or no display, makes it fail with
 // ERROR_INVALID_WINDOW_HANDLE instead of ending the process.
-#include <windows.h>
-
 #include "kernel/Guarded.h"
 #include "user/x11/WindowGeometry.h"
 #include "user/x11/WindowText.h"
 #include "user/x11/X11Access.h"
 #include "user/x11/X11Window.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -102,7 +102,8 @@ TQ_PLATFORM_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int
     return tq::CallGuarded(FALSE, [&]() -> BOOL {
         DisplayLock lock;
         Display* display = DisplayForLocked(hwnd);
-        if (!display || !WindowGeometry::SetPosLocked(display, WindowOf(hwnd), WindowOf(insertAfter), x, y, cx, cy, flags))
+        if (!display ||
+            !WindowGeometry::SetPosLocked(display, WindowOf(hwnd), WindowOf(insertAfter), x, y, cx, cy, flags))
             return FailWindowCall();
         return TRUE;
     });

@@ -38,10 +38,8 @@ bool WindowGeometry::SetPosLocked(Display* display, Window window, Window insert
 int WindowGeometry::Metric(int index) {
     switch (index) {
         case SM_CXBORDER:
-        case SM_CYBORDER:
-            return kBorder;
-        case SM_CYCAPTION:
-            return kCaption;
+        case SM_CYBORDER: return kBorder;
+        case SM_CYCAPTION: return kCaption;
         case SM_CXSCREEN:
         case SM_CYSCREEN: {
             DisplayLock lock;
@@ -50,8 +48,7 @@ int WindowGeometry::Metric(int index) {
             Screen* screen = DefaultScreenOfDisplay(display);
             return index == SM_CXSCREEN ? WidthOfScreen(screen) : HeightOfScreen(screen);
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <windows.h>
-
 #include <X11/Xlib.h>
 
 namespace tq::x11 {

@@ -123,9 +123,8 @@ void WindowText::SetWmNameLocked(Display* display, Window window, const std::str
 
 bool WindowText::GetLocked(Display* display, Window window, std::string& utf8) {
     bool found = false;
-    bool ok = Trapped([&] {
-        found = ReadNetWmNameLocked(display, window, utf8) || ReadWmNameLocked(display, window, utf8);
-    });
+    bool ok =
+        Trapped([&] { found = ReadNetWmNameLocked(display, window, utf8) || ReadWmNameLocked(display, window, utf8); });
     if (!found) utf8.clear();
     return ok;
 }

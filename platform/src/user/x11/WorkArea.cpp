@@ -41,7 +41,8 @@ RECT WorkAreaLocked(Display* display) {
     if (areas.size() < 4) return whole;
     const long* area = &areas[desktop * 4];
     // What a window manager says is clipped to the screen; an area outside it counts as none.
-    RECT out{static_cast<LONG>(std::max<long>(area[0], whole.left)), static_cast<LONG>(std::max<long>(area[1], whole.top)),
+    RECT out{static_cast<LONG>(std::max<long>(area[0], whole.left)),
+             static_cast<LONG>(std::max<long>(area[1], whole.top)),
              static_cast<LONG>(std::min<long>(area[0] + area[2], whole.right)),
              static_cast<LONG>(std::min<long>(area[1] + area[3], whole.bottom))};
     return out.left < out.right && out.top < out.bottom ? out : whole;

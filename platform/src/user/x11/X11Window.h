@@ -3,7 +3,6 @@
 #pragma once
 
 #include <windows.h>
-
 #include <X11/Xlib.h>
 
 #include <cstdint>
