@@ -3,7 +3,8 @@
 //
 //   tq_bench cputime [--servers PID,...] CMD [ARGS...]
 //                                    user+sys CPU seconds of CMD, and of the servers it drew on
-//   tq_bench play FILE               plays FILE to its end through the exports
+//   tq_bench play FILE               plays FILE to its end through the exports, as a host whose
+//                                    event loop sleeps until an event comes
 //   tq_bench first-frame tarquen|playbin FILE
 //                                    init -> first frame drawn, cold (a fresh process), then warm
 //   tq_bench ops FILE                close, free, seek, snapshot, report (with their peers)
@@ -24,6 +25,7 @@
 #include <malloc.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,12 +134,33 @@ int CpuTime(char** argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// Waits until pred() holds as a host's event loop does: asleep on its X connection until the
+// server sends an event (the library writes every state into the owner window's caption), waking
+// at least every 500 ms to handle the thread's messages. False after the time-out.
+template <class P>
+bool WaitForCaption(Display* dpy, Window owner, P pred, double timeoutMs) {
+    XSelectInput(dpy, owner, PropertyChangeMask);
+    XFlush(dpy);
+    auto t0 = Clock::now();
+    while (!pred()) {
+        if (MsSince(t0) > timeoutMs) return false;
+        Pump();
+        pollfd x{ConnectionNumber(dpy), POLLIN, 0};
+        if (!XPending(dpy)) poll(&x, 1, 500);
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+        }
+    }
+    return true;
+}
+
 int Play(const std::string& file) {
     Windows win(640, 360);
     Tarquen_Init(win.owner, 0);
     Load(win.video, file);
-    bool started = WaitFor([] { return Tarquen_GetState() == 2; }, 10000, 20000);
-    bool ended = started && WaitFor([] { return Tarquen_GetState() == 0; }, 120000, 20000);
+    bool started = WaitForCaption(win.dpy, win.owner, [] { return Tarquen_GetState() == 2; }, 10000);
+    bool ended = started && WaitForCaption(win.dpy, win.owner, [] { return Tarquen_GetState() == 0; }, 120000);
     Tarquen_Free();
     return ended ? 0 : 1;
 }
