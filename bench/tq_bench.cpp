@@ -3,7 +3,8 @@
 //
 //   tq_bench cputime [--servers PID,...] CMD [ARGS...]
 //                                    user+sys CPU seconds of CMD, and of the servers it drew on
-//   tq_bench play FILE               plays FILE to its end through the exports
+//   tq_bench play FILE               plays FILE to its end through the exports, as a host whose
+//                                    event loop sleeps until an event comes
 //   tq_bench first-frame tarquen|playbin FILE
 //                                    init -> first frame drawn, cold (a fresh process), then warm
 //   tq_bench ops FILE                close, free, seek, snapshot, report (with their peers)
@@ -12,10 +13,13 @@
 //                                    N/10 cycles, for HOST: tarquen (no message pump),
 //                                    tarquen-pump, playbin, playbin-trim (malloc_trim(0) after
 //                                    each teardown)
+#include "Playbin.h"
+#include "ProcessCpu.h"
+
 #include <dirent.h>
 #include <gst/gst.h>
-#include <gst/video/videooverlay.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,37 +106,14 @@ void Load(Window video, const std::string& file) {
     Tarquen_MediaLoad(video, reinterpret_cast<const TARQUEN_WCHAR*>(name.c_str()), 0);
 }
 
-// utime + stime of process pid in seconds; 0 once it is gone.
-double ProcessCpu(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return 0;
-    // The fields after the command name, which may hold spaces, start after its last ')'.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The CPU of CMD (its children included) and what the servers spent while it ran.
 int CpuTime(char** argv) {
     std::vector<pid_t> servers;
     if (argv[0] && std::strcmp(argv[0], "--servers") == 0 && argv[1]) {
-        std::istringstream list(argv[1]);
-        for (std::string pid; std::getline(list, pid, ',');)
-            if (!pid.empty()) servers.push_back(static_cast<pid_t>(std::stol(pid)));
+        servers = ParsePids(argv[1]);
         argv += 2;
     }
-    auto serversCpu = [&] {
-        double sum = 0;
-        for (pid_t server : servers) sum += ProcessCpu(server);
-        return sum;
-    };
-    const double serversBefore = serversCpu();
+    const double serversBefore = ServersCpu(servers);
     pid_t pid = fork();
     if (pid == 0) {
         execvp(argv[0], argv);
@@ -141,7 +122,7 @@ int CpuTime(char** argv) {
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
-    const double serversSpent = serversCpu() - serversBefore;
+    const double serversSpent = ServersCpu(servers) - serversBefore;
     double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     Report("cpu", cpu, "s");
     Report("cpu_servers", serversSpent, "s");
@@ -149,62 +130,38 @@ int CpuTime(char** argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// Waits until pred() holds as a host's event loop does: asleep on its X connection until the
+// server sends an event (the library writes every state into the owner window's caption), waking
+// at least every 500 ms to handle the thread's messages. False after the time-out.
+template <class P>
+bool WaitForCaption(Display* dpy, Window owner, P pred, double timeoutMs) {
+    XSelectInput(dpy, owner, PropertyChangeMask);
+    XFlush(dpy);
+    auto t0 = Clock::now();
+    while (!pred()) {
+        if (MsSince(t0) > timeoutMs) return false;
+        Pump();
+        pollfd x{ConnectionNumber(dpy), POLLIN, 0};
+        if (!XPending(dpy)) poll(&x, 1, 500);
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+        }
+    }
+    return true;
+}
+
 int Play(const std::string& file) {
     Windows win(640, 360);
     Tarquen_Init(win.owner, 0);
     Load(win.video, file);
-    bool started = WaitFor([] { return Tarquen_GetState() == 2; }, 10000, 20000);
-    bool ended = started && WaitFor([] { return Tarquen_GetState() == 0; }, 120000, 20000);
+    bool started = WaitForCaption(
+        win.dpy, win.owner, [] { return Tarquen_GetState() == 2; }, 10000);
+    bool ended = started && WaitForCaption(
+                                win.dpy, win.owner, [] { return Tarquen_GetState() == 0; }, 120000);
     Tarquen_Free();
     return ended ? 0 : 1;
 }
-
-// The peer: playbin with ximagesink (drawing into window, or a window of its own) and pulsesink.
-class Playbin {
-public:
-    explicit Playbin(const std::string& file, Window window = 0) {
-        element_ = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
-        GstElement* video = gst_element_factory_make("ximagesink", nullptr);
-        if (window) gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(video), window);
-        gchar* uri = gst_filename_to_uri(file.c_str(), nullptr);
-        g_object_set(element_, "uri", uri, "video-sink", video, "audio-sink",
-                     gst_element_factory_make("pulsesink", nullptr), nullptr);
-        g_free(uri);
-        bus_ = gst_element_get_bus(element_);
-    }
-    ~Playbin() {
-        gst_object_unref(bus_);
-        gst_element_set_state(element_, GST_STATE_NULL);
-        gst_object_unref(element_);
-    }
-    Playbin(const Playbin&) = delete;
-    Playbin& operator=(const Playbin&) = delete;
-
-    GstElement* Element() { return element_; }
-    // Sets state and waits until playbin reports it on the bus; false on an error or after 10 s.
-    bool ChangeTo(GstState state) {
-        gst_element_set_state(element_, state);
-        while (GstMessage* m = gst_bus_timed_pop(bus_, 10 * GST_SECOND)) {
-            bool reached = false, failed = GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR;
-            if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_STATE_CHANGED && GST_MESSAGE_SRC(m) == GST_OBJECT(element_)) {
-                GstState now;
-                gst_message_parse_state_changed(m, nullptr, &now, nullptr);
-                reached = now == state;
-            }
-            gst_message_unref(m);
-            if (reached || failed) return reached;
-        }
-        return false;
-    }
-    gint64 Position() {
-        gint64 position = -1;
-        return gst_element_query_position(element_, GST_FORMAT_TIME, &position) ? position : -1;
-    }
-
-private:
-    GstElement* element_ = nullptr;
-    GstBus* bus_ = nullptr;
-};
 
 // playbin's accurate seek to the middle of file, paused, until its position reads the target.
 double PlaybinSeek(const std::string& file, Window window) {

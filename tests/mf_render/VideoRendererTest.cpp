@@ -1,12 +1,14 @@
 // The video renderer against real GStreamer and a real X server: what lands in the window per
 // aspect-ratio mode and destination, repaint, the current image, and windows that go away.
 #include "RenderTestSupport.h"
+#include "Waiting.h"
 #include "XTestHelpers.h"
 
 #include <gst/app/gstappsink.h>
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -410,6 +412,28 @@ TEST_F(VideoWindowTest, TheHostSteersWhileFramesArrive) {
     EXPECT_EQ(GST_MESSAGE_EOS, GST_MESSAGE_TYPE(end));
     gst_message_unref(end);
     gst_object_unref(bus);
+    EXPECT_NO_GST_ERRORS(watch_);
+}
+
+// A frame is drawn ahead of its time but shown at it: while the second frame of a clip of one
+// frame a second waits, the window keeps the first, a repaint shows the first again, and the
+// second still comes at its time.
+TEST_F(VideoWindowTest, TheNextFrameWaitsForItsTimeThroughARepaint) {
+    TestPipeline pipeline(
+        "videotestsrc pattern=blink num-buffers=2 ! video/x-raw,width=640,height=480,framerate=1/1 ! identity name=out",
+        video_.renderer->SinkElement());
+    ASSERT_TRUE(pipeline.SetState(GST_STATE_PLAYING));
+    auto centre = [&] { return Grab().At(320, 180); };
+    uint32_t first = kBackground;
+    ASSERT_TRUE(tqtest::WaitUntil([&] { return (first = centre()) != kBackground; }, std::chrono::seconds(5)));
+    const auto shown = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(500))
+        ASSERT_EQ(Hex(first), Hex(centre())) << "the second frame came before its time";
+    EXPECT_HR(S_OK, control_->RepaintVideo());
+    EXPECT_EQ(Hex(first), Hex(centre()));
+    EXPECT_TRUE(tqtest::WaitUntil([&] { return centre() != first; }, std::chrono::seconds(3)))
+        << "the second frame never came";
+    EXPECT_TRUE(pipeline.WaitEos());
     EXPECT_NO_GST_ERRORS(watch_);
 }
 

@@ -13,11 +13,18 @@ namespace {
 // connection. The count of such renamings: 0 keeps GStreamer's own client name.
 std::atomic<unsigned> gClientGeneration{0};
 
+// The sink's segment: how much it writes to the server at a time. pulsesink's own 10 ms wake the
+// sink's thread and the server a hundred times a second; 40 ms cut the CPU to play an AAC file,
+// the servers' included, by about 15 %. The buffer stays at pulsesink's 200 ms, so that a volume
+// change is heard as soon as before; the clock counts the server's latency either way.
+constexpr gint64 kSegmentUs = 40000;
+
 // A new pulsesink (a sunk reference) on the client name of generation.
 GstElement* NewPulseSink(unsigned generation) {
     GstElement* sink = gst_element_factory_make("pulsesink", nullptr);
     if (!sink) return nullptr;
     gst_object_ref_sink(sink);
+    g_object_set(sink, "latency-time", kSegmentUs, nullptr);
     if (generation > 0) {
         gchar* base = nullptr;
         g_object_get(sink, "client-name", &base, nullptr);

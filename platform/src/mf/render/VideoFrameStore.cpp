@@ -11,7 +11,7 @@ VideoFrameStore::~VideoFrameStore() {
     if (frame_.sample) gst_sample_unref(frame_.sample);
 }
 
-bool VideoFrameStore::Keep(GstSample* sample) {
+bool ReadFrame(GstSample* sample, VideoFrame* frame) {
     GstCaps* caps = gst_sample_get_caps(sample);
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     VideoFrame next;
@@ -24,7 +24,15 @@ bool VideoFrameStore::Keep(GstSample* sample) {
     next.parD = GST_VIDEO_INFO_PAR_D(&next.info) > 0 ? GST_VIDEO_INFO_PAR_D(&next.info) : 1;
     GstClockTime pts = GST_BUFFER_PTS(buffer);
     next.timestamp = GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<LONGLONG>(pts / 100) : 0;
-    next.sample = gst_sample_ref(sample);
+    next.sample = sample;
+    *frame = next;
+    return true;
+}
+
+bool VideoFrameStore::Keep(GstSample* sample) {
+    VideoFrame next;
+    if (!ReadFrame(sample, &next)) return false;
+    gst_sample_ref(sample);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         std::swap(frame_, next);

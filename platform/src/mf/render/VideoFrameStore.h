@@ -25,6 +25,11 @@ struct VideoFrame {
     bool Empty() const { return !sample || width <= 0 || height <= 0; }
 };
 
+// Reads the format of the sample's frame (from its caps) into `frame`, which then refers to the
+// sample without a reference of its own. False when the sample is not a raw video frame. Any
+// thread.
+bool ReadFrame(GstSample* sample, VideoFrame* frame);
+
 // Converts the frame to a bottom-up DIB in `dib` (4 x width x height bytes): packed BGRx rows
 // of 4 x width bytes, the bottom row first, written in one pass. False when the frame cannot be
 // read or converted. Any thread.

@@ -15,9 +15,24 @@ bool ValidSource(const MFVideoNormalizedRect& r) {
 
 }  // namespace
 
+void VideoPresenter::Prepare(GstSample* sample) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    prepared_ = nullptr;
+    VideoFrame frame;
+    if (detached_ || !window_ || !ReadFrame(sample, &frame)) return;
+    if (painter_.Prepare(window_, frame, &source_, destinationSet_ ? &destination_ : nullptr, mode_, border_) != S_OK)
+        return;
+    prepared_ = frame.Buffer();
+    preparedPts_ = GST_BUFFER_PTS(frame.Buffer());
+}
+
 void VideoPresenter::OnFrame(GstSample* sample) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!frames_.Keep(sample)) return;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const bool drawn = buffer == prepared_ && GST_BUFFER_PTS(buffer) == preparedPts_;
+    prepared_ = nullptr;
+    if (drawn && !detached_ && window_ && painter_.PutPrepared() == S_OK) return;
     PaintLocked();  // a failed draw (window gone) is not the stream's failure
 }
 

@@ -17,7 +17,12 @@ class VideoPresenter {
 public:
     explicit VideoPresenter(Window window) : window_(window) {}
 
-    // Keeps the sample's frame and draws it. Streaming thread; never waits for the host.
+    // Draws the sample's frame ahead of its time (converted and scaled into the painter's
+    // image), so that OnFrame, at that time, only puts it on screen. Streaming thread, before the
+    // sink waits for the frame's time; never waits for the host.
+    void Prepare(GstSample* sample);
+    // Keeps the sample's frame and shows it: what Prepare drew of it, else drawn now. Streaming
+    // thread; never waits for the host.
     void OnFrame(GstSample* sample);
 
     // The display control's operations (results as IMFVideoDisplayControl documents them in
@@ -50,6 +55,10 @@ private:
     DWORD mode_ = MFVideoARMode_PreservePicture;
     COLORREF border_ = 0;  // black
     XImagePainter painter_;
+    // The buffer whose frame Prepare drew last (for identity only, never dereferenced) and its
+    // time; the painter tells whether anything was drawn since.
+    const GstBuffer* prepared_ = nullptr;
+    GstClockTime preparedPts_ = GST_CLOCK_TIME_NONE;
 
     VideoFrameStore frames_;  // its own lock
 };

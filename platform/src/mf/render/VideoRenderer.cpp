@@ -25,6 +25,23 @@ GstFlowReturn Deliver(GstSample* sample, gpointer data) {
     return GST_FLOW_OK;
 }
 
+// A buffer probe of the appsink's pad: the frame is drawn before the sink waits for its time, so
+// that at that time only the put is left. Drawing after the wait put the conversion's time (0.2
+// to 1 ms, more on a busy machine) between the clock and the screen, a jitter of every frame.
+GstPadProbeReturn PrepareFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstCaps* caps = buffer ? gst_pad_get_current_caps(pad) : nullptr;
+    if (!caps) return GST_PAD_PROBE_OK;
+    GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+    gst_caps_unref(caps);
+    try {
+        (*static_cast<PresenterRef*>(data))->Prepare(sample);
+    } catch (...) {
+    }
+    gst_sample_unref(sample);
+    return GST_PAD_PROBE_OK;
+}
+
 GstFlowReturn OnPreroll(GstAppSink* sink, gpointer data) { return Deliver(gst_app_sink_pull_preroll(sink), data); }
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data) { return Deliver(gst_app_sink_pull_sample(sink), data); }
 void DropPresenterRef(gpointer data) { delete static_cast<PresenterRef*>(data); }
@@ -46,6 +63,9 @@ VideoRenderer::VideoRenderer(HWND window) : presenter_(std::make_shared<VideoPre
         callbacks.new_preroll = OnPreroll;
         callbacks.new_sample = OnSample;
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new PresenterRef(presenter_), DropPresenterRef);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, PrepareFrame, new PresenterRef(presenter_), DropPresenterRef);
+        gst_object_unref(pad);
     }
     bin_ = MakeChainBin("tq-video-renderer", {MakeElement("videoconvert"), sink});
 }

@@ -66,17 +66,37 @@ bool XImagePainter::ClientRect(Window window, RECT* client) {
 
 HRESULT XImagePainter::Paint(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
                              const RECT* destination, DWORD mode, COLORREF border) {
+    return PaintTrapped(window, frame, source, destination, mode, border, true);
+}
+
+HRESULT XImagePainter::Prepare(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
+                               const RECT* destination, DWORD mode, COLORREF border) {
+    return PaintTrapped(window, frame, source, destination, mode, border, false);
+}
+
+HRESULT XImagePainter::PaintTrapped(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
+                                    const RECT* destination, DWORD mode, COLORREF border, bool put) {
     Display* display = x11::SharedDisplay();
     if (!display) return S_FALSE;
     x11::DisplayLock lock;
     HRESULT hr = E_HANDLE;
-    bool clean = x11::Trapped([&] { hr = PaintLocked(display, window, frame, source, destination, mode, border); });
+    bool clean =
+        x11::Trapped([&] { hr = PaintLocked(display, window, frame, source, destination, mode, border, put); });
     return clean ? hr : E_HANDLE;
+}
+
+HRESULT XImagePainter::PutPrepared() {
+    Display* display = x11::SharedDisplay();
+    if (!display || !pending_) return S_FALSE;
+    pending_ = false;
+    x11::DisplayLock lock;
+    return x11::Trapped([&] { PutLocked(display, pendingX_, pendingY_); }) ? S_OK : E_HANDLE;
 }
 
 HRESULT XImagePainter::PaintLocked(Display* display, Window window, const VideoFrame& frame,
                                    const MFVideoNormalizedRect* source, const RECT* destination, DWORD mode,
-                                   COLORREF border) {
+                                   COLORREF border, bool put) {
+    pending_ = false;
     XWindowAttributes attrs;
     if (!XGetWindowAttributes(display, window, &attrs)) return E_HANDLE;
     if (attrs.visual->c_class != TrueColor && attrs.visual->c_class != DirectColor) return E_FAIL;
@@ -100,7 +120,13 @@ HRESULT XImagePainter::PaintLocked(Display* display, Window window, const VideoF
     const RECT at{part.shown.left - visible.left, part.shown.top - visible.top, part.shown.right - visible.left,
                   part.shown.bottom - visible.top};
     if (!DrawLocked(frame, part.source, at, border)) return E_FAIL;
-    PutLocked(display, visible.left, visible.top);
+    if (put) {
+        PutLocked(display, visible.left, visible.top);
+    } else {
+        pending_ = true;
+        pendingX_ = visible.left;
+        pendingY_ = visible.top;
+    }
     return S_OK;
 }
 
@@ -160,6 +186,7 @@ bool XImagePainter::MakeShmImageLocked(Display* display, Visual* visual, int dep
 }
 
 void XImagePainter::DropImageLocked(Display* display) {
+    pending_ = false;
     if (!image_) return;
     if (shmImage_) {
         if (display) XShmDetach(display, &shm_);

@@ -30,6 +30,13 @@ public:
     // window is gone or X refused a request, E_FAIL for a visual we cannot draw into.
     HRESULT Paint(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source, const RECT* destination,
                   DWORD mode, COLORREF border);
+    // Draws as Paint does but leaves the picture in the image, for PutPrepared to put on screen;
+    // results as Paint's.
+    HRESULT Prepare(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
+                    const RECT* destination, DWORD mode, COLORREF border);
+    // Puts what Prepare drew, unless anything was drawn since: S_OK when put, S_FALSE when there
+    // was nothing to put, E_HANDLE as Paint's.
+    HRESULT PutPrepared();
 
     // The window's client rectangle (0, 0, width, height); false when it cannot be read.
     static bool ClientRect(Window window, RECT* client);
@@ -44,8 +51,13 @@ public:
     };
 
 private:
+    // Paint (put true) or Prepare (put false), under the display's lock and an error trap.
+    HRESULT PaintTrapped(Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
+                         const RECT* destination, DWORD mode, COLORREF border, bool put);
+    // Draws as Paint does; with `put` false the picture stays in the image, pending_ set when
+    // there is one to put.
     HRESULT PaintLocked(Display* display, Window window, const VideoFrame& frame, const MFVideoNormalizedRect* source,
-                        const RECT* destination, DWORD mode, COLORREF border);
+                        const RECT* destination, DWORD mode, COLORREF border, bool put);
     void UseWindowLocked(Display* display, Window window);
     bool EnsureImageLocked(Display* display, Visual* visual, int depth, int width, int height);
     bool MakeShmImageLocked(Display* display, Visual* visual, int depth, int width, int height);
@@ -65,6 +77,9 @@ private:
     int depth_ = 0;
     PixelOrder order_;
     BgrxScaler scaler_;
+    // A picture drawn by Prepare and not put yet, and where it goes.
+    bool pending_ = false;
+    int pendingX_ = 0, pendingY_ = 0;
 };
 
 }  // namespace tq::render
