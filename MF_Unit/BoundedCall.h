@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A call into the framework that may not return, waited for a bounded time.
 #pragma once
 

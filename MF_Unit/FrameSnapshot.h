@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The frame snapshot behind TMfPlayer::SaveCurrentFrame, apart from the player so that it can be
 // run on any display control. Host thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The lock that serialises the host's calls into the player: the player's host-side fields (the
 // stream table, the file name, the source, the capture-device record, the play mode) belong to one
 // host thread at a time, and so do the player of the library and the report labels. Recursive: a

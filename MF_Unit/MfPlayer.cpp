@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player object: construction, COM identity and lifetime, teardown, the state caption and the
 // counted copies of the guarded fields.
 #include "MfPlayerClass.h"

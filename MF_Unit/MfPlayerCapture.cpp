@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // TMfPlayer capture devices: the enumeration that reports the first device of a kind to the host,
 // and the live open of the first video device. Host thread only.
 //

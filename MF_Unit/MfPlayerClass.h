@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The playback engine: one media session, its source and services, the facts of the loaded medium,
 // and the state code mirrored into the owner window's caption.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Video display: fitting the video to its window, aspect-ratio mode, repaint and the window size
 // presets.
 #include "MfPlayerClass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session callback: each event is taken, the next one asked for, and the event handled.
 #include "MfPlayerClass.h"
 #include "SessionRetirement.h"

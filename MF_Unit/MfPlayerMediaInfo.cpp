@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // TMfPlayer::GetMediaInfo: the report of the opened file, from the player's table, file name and
 // duration. Host thread only; changes nothing but the slots.
 #include "../mediainfo/MediaInfoReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Loading: the play mode chooses what to open; a file gets a fresh session, a source from the
 // resolver and a playback topology.
 //

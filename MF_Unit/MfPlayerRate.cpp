@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Playback rate: the forward range of the medium and rate changes through the session's rate
 // control service.
 #include "MfPlayerClass.h"

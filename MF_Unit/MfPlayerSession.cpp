@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The life of the media session: reset, stop, close, create and shut down.
 //
 // Nothing the player lets go of is only released: a session released without Shutdown keeps its

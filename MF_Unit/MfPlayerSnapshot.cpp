@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // TMfPlayer::SaveCurrentFrame: the renderer's current image written as a 32-bit BMP file.
 // Host thread only.
 #include "BoundedCall.h"

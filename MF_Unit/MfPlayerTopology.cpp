@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The playback topology: one source node and one renderer node per selected stream.
 #include "MfPlayerClass.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Transport: play, pause, the host's state requests, seeking and the position.
 #include "../text/DurationText.h"
 #include "MfPlayerClass.h"

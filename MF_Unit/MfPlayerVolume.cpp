@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Channel volume: the levels of the audio renderer, mirrored in FChannelVolumes.
 #include "MfPlayerClass.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The gate between an open and the Play of the session's topology-set event: an open under way
 // holds that Play back until it has written stOpening, so a fast session is never reported as
 // opening once it plays. Each open has a ticket; only the latest open's end lets a held-back Play

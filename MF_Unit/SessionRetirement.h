@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The sessions a player lets go of, closed and shut down off the host's thread.
 //
 // A session released without Shutdown keeps its work-queue items, threads and references: every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A service of the media session as the player keeps it: the interface, or null when the
 // session does not offer it.
 #pragma once

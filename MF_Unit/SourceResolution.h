@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The resolution of a URL into the object the source resolver makes for it, bounded.
 //
 // The resolver's synchronous call cannot be bounded nor left: a source that does not answer (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The About box's dialog procedure: closes the box with result 1 on OK and on Close.
 #pragma once
 

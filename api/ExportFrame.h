@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The frame every export shares: the library's single player, and the one place where failures
 // of the player stop. Nothing unwinds past these into the host.
 //

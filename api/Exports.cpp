@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The 24 exports: check the player, forward to one operation, return a plain result.
 #include "../mediainfo/MessageTexts.h"
 #include "AboutBox.h"

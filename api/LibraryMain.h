@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library's load and unload sequences, run from its entry point (DllMain, LoaderEntry.h), and
 // the values they set.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "Ole32Lookup.h"
 
 #include "text/AnsiText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The load sequence's look-up of the ole32 procedures (their pointers: common/Ole32Procs.h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Reads small rectangles of a window's pixels on a connection of the probe's own, through shared
 // memory (XShm) where the server offers it, else through XGetImage. The window may belong to
 // another client: what is read is what the server shows. One thread at a time.

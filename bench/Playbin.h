@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The GStreamer peer of the benchmarks: playbin with ximagesink (drawing into a given window, or a
 // window of its own) and pulsesink, as a plain GStreamer host has it. One thread at a time.
 #pragma once

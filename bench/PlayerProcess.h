@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One player in a process of its own, playing a file into a window of the harness and taking
 // the harness's requests: the library (through its exports) or playbin, both served by a child
 // mode of this benchmark (PlayerServer.h), or mpv, asked through its IPC socket. Used by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The figures of the presentation benchmark, from what its reads saw: how the frames were shown,
 // and how far each click fell from its flash.
 #pragma once

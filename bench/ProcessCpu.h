@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // CPU accounting of the benchmarks' processes and of the servers they draw on.
 #pragma once
 

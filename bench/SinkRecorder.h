@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A PulseAudio null sink of the benchmark's own, whose name the players are given (PULSE_SINK),
 // with its monitor recorded from the moment it is made: when each click was played, on the
 // steady clock. A silent stream is kept open on the sink so that a player's stream starts without

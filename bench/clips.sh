@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The clips of the benchmarks, made with GStreamer's encoders into the folder $out on first use;
 # sourced by bench/run.sh. H.264 (8-bit 4:2:0, as real clips are) + AAC.
 here_clips=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

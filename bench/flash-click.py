@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Writes the streams of the sync clip to stdout: a white flash and a click on every whole second
 from 1 s on, nothing between them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video painter's pixel work per frame, beside GStreamer's generic converter set up as the
 // painter once had it (linear resampling, threads for pictures over 720p, border filled), and
 // beside the two fixed orders of libyuv's steps that the painter chooses between (without the

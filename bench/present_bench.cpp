@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a person watching sees, for the library, playbin and mpv alike: each plays in a process of
 // its own into a window of this harness, whose pixels it reads every half millisecond (a few
 // rows per read, on its own X connection). Prints "name value unit" lines for bench/run.sh.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The presentation benchmark's sections of bench/run.sh (sourced; uses its helpers field, median,
 # ratio and its variables build, out, log, servers, short): frames shown on time, and sound beside
 # picture, for the library, playbin and mpv in turn.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Benchmarks of Tarquen beside its peers, each measured in this same run (the method is in
 # bench/README.md). Writes its tables to bench/RESULTS.md and its plot to bench/results.png
 # (--short: to bench/out/), each figure beside its peers, and prints them as it goes.

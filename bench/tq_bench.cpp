@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Benchmarks of the library through its exports, each beside a peer measured in the same process
 // run. Prints "name value unit" lines that bench/run.sh gathers into medians and ratios.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installation: both libraries, the public header, a pkg-config file and a CMake package.
 install(TARGETS tarquen tarquen-platform EXPORT TarquenTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Cross-compiling for Windows with Debian's mingw-w64: the posix-thread compiler (its C++ runtime
 # has std::thread and std::mutex) of TQ_MINGW_TARGET against the SDK headers and import libraries
 # it ships. Included by the toolchain files of the two machines, mingw-i686.cmake and

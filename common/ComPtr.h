@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: the one counted reference to an interface. Storing a new interface releases
 // the one it replaces; Reset gives the reference up and leaves the pointer empty.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // An internal failure: something that unwinds to the export frame, which turns it into the
 // export's failure value. Exhausted memory arrives as std::bad_alloc and is treated the same.
 #pragma once

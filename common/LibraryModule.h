@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The values of the library's own module, set by the load sequence (api/LibraryMain.cpp) on the
 // loading thread and only read afterwards. Any thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The ole32 procedures the library looks up by name when it loads (api/Ole32Lookup.h). Set once
 // on the loading thread and only read afterwards, so any thread may call through them. Each stays
 // null when ole32.dll is not loaded or does not export it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player's state codes and play modes, as the exports give and take them and as the report
 // reads them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Ownership of what the platform hands over in task memory: freed through the ole32 procedure
 // that the library looked up at load, on every path out of the scope that received it.
 #pragma once

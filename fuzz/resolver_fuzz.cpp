@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // libFuzzer target: each input is written to a file and read the way a load reads it: the
 // platform's source resolver, the presentation descriptor, then the stream description table
 // and the audio format of the media information. Crashes, leaks of our code and sanitizer

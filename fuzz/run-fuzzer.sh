@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs one fuzzer of the fuzz tree (ctest -L fuzz) for FUZZ_SECONDS (default 30) on its corpus,
 # which grows across runs in TQ_FUZZ_CORPUS (default /tmp/tarquen-fuzz-corpus)/NAME and is seeded
 # here first: byte strings for the text coders, the generated media fixtures (TQ_FIXTURES) for

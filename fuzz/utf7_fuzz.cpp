@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // libFuzzer target of the UTF-7 coder: arbitrary bytes decode without fault, into a target of any
 // room; arbitrary UTF-16 encodes with every choice and decodes back to itself.
 #include "text/TextConvert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // libFuzzer target of the UTF-8 conversion of code page 65001: any bytes decode to well-formed
 // UTF-16 that survives a round trip; any UTF-16 encodes and decodes back with only its lone
 // surrogate halves replaced.

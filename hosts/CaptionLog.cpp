@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "CaptionLog.h"
 
 #include <X11/Xproto.h>

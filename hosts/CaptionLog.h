@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Reports every caption written into a window, as it is written: the library's status line passes
 // through several texts within one call, faster than property-change events can be read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // tarquen-play: a demo host of the library. An owner window whose caption is the library's status
 // line, a video child window, and a key for every export. Uses the public header only.
 //

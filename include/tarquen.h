@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /**
  * @file tarquen.h
  * @brief Tarquen: a media player for a host program, as a flat C interface of 24 functions.

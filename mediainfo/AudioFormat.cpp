@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Audio format identification: the subtype, name, tag and sample layout of the last audio media
 // type that any stream of the source offers.
 #include "MfMethods.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decimal separator of the report: that of the locale of the thread that loaded the library,
 // taken once at load, so that a locale the host chooses later changes no report.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The report lines: each built as ANSI text (label, then value), turned into wide text and
 // stored in its slot.
 #include "MediaInfoReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The media information report: fourteen lines of wide text written into the host's slots, and
 // the value forms its lines use. Host thread only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The fourteen report labels, in the language the host chose, as ANSI text of the process code
 // page (loaded from the library's string table).
 #pragma once

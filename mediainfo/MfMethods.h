@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Media information: the stream description table and audio format identification.
 #pragma once
 

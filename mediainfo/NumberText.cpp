@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The value forms of the report: ratios in the general number form, file sizes, flags.
 #include "DecimalSeparator.h"
 #include "MediaInfoReport.h"

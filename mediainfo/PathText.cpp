@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The file name of the report: the last component of an ANSI path, read byte by byte with the
 // double-byte characters of the code page kept whole; which bytes split is the platform's
 // (FileNameRules.h).

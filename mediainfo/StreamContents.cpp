@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stream description table: one record per stream of the presentation descriptor, filled
 // from the stream descriptor, its media types and, for audio, the source's audio format.
 #include "MfMethods.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Draws the About box picture: 142 x 90, 24 bits per pixel, written as a BMP file.
 #include <cstdint>
 #include <cstdio>

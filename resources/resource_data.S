@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* The compiled resource file, embedded as read-only data with hidden symbols for the loader glue. */
     .section .rodata.tarquen_resources, "a"
     .balign 16

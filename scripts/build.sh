@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Configures and builds one tree of CMakePresets.json: default (build/), asan (build-asan/), tsan
 # (build-tsan/), fuzz (build-fuzz/), mingw-i686 (build-windows/) or mingw-x86_64
 # (build-windows64/). BUILD_DIR puts the tree elsewhere. Installs nothing: scripts/setup.sh does

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Sets up and builds Tarquen, then plays FILE (or a sample clip it makes) in the demo host.
 # Without a display it runs headless under a virtual X server and a PulseAudio null sink, plays
 # a few seconds, prints the captions and the media information report and saves a snapshot.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds the reference documentation of include/tarquen.h and its main page (docs/mainpage.md) as
 # HTML with Doxygen (docs/Doxyfile); an undocumented declaration or a documentation error fails
 # the build.

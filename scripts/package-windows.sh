@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Makes the Windows archives a host author downloads, tarquen-VERSION-win32.zip and
 # tarquen-VERSION-win64.zip, each in its build tree, from the DLL and demo host that tree built
 # and tested (scripts/build.sh mingw-i686 or mingw-x86_64 builds them; nothing is built again here): the target

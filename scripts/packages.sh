@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds the Debian packages from the committed tree (git archive of HEAD) in a scratch folder,
 # runs lintian on them (any error fails; warnings, information and pedantic notes are printed),
 # unpacks them with dpkg -x into a scratch root, and against that root builds and runs the C host

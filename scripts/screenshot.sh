@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Makes docs/screenshot.png: the demo host playing its sample clip on a virtual X server, under a
 # plain window manager so that the caption (the library's status line) shows. Needs twm and
 # ImageMagick (apt-get install twm imagemagick); not part of the tests.

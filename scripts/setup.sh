@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs what Tarquen's builds need on Debian 12 (as root); given BUILD_DIR, then builds the
 # Linux tree there (scripts/build.sh default). Idempotent: installs only what is missing, and
 # refreshes the package lists at most once.

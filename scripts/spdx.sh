@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Puts the licence's SPDX line at the top of every source file of the repository (the files git
 # tracks), in the comment syntax of its kind: after a "#!" line, else as the first line. A file
 # that has the line in its first five lines is left alone, so running it again changes nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Sets up, builds and runs Tarquen's tests under a virtual X server and a PulseAudio null sink
 # (scripts/lib/services.sh), as root on Debian 12 (scripts/setup.sh installs what is missing).
 #   scripts/test.sh            every tree of CMakePresets.json with its suites: default, asan, tsan

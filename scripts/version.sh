@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The project's version, which project(VERSION) in CMakeLists.txt defines and everything else
 # follows: the libraries, tarquen.pc and the CMake packages, the resource script's version block
 # and About box, the Windows archives' names and the reference documentation take it from there;

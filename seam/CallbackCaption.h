@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The captions that the player's callback writes from the framework's thread.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which bytes of an ANSI path end its folder or drive part: the report names the file by what
 // follows the last of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How each platform's loader runs the library's entry point (DllMain).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The framework's major types and subtypes as the system uses them: <mfapi.h>, and on Windows the
 // few published identifiers that the toolchain's SDK does not declare (the platform layer's
 // mfapi.h has them all).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Waits of the host's thread for something the framework's threads do.
 #pragma once
 

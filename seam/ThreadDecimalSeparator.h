@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the decimal separator of the calling thread's locale comes from.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wide text of the system: UTF-16 code units in the platform's WCHAR, which is wchar_t on Windows
 // and char16_t on Linux (where wchar_t is 32-bit). TQ_WIDE makes a literal of that type from a
 // plain one: TQ_WIDE("ole32.dll"), TQ_WIDE('+').

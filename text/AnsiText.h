@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversion by an ordinary code page: the platform's converter with the two-call protocol
 // (count, then fill), flags 0. Characters the code page lacks come out as its replacements.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The bit accumulator of the UTF-7 coders: a 32-bit word filled from its top bit downward.
 #pragma once
 

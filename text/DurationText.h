@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The clock text of a media time in 100-ns ticks: "hh:mm:ss" or "hh:mm:ss,mmm".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversion between wide text (UTF-16) and ANSI text of the process code page, asked afresh at
 // each call: UTF-7 (65000) and UTF-8 (65001) are converted here, other code pages by the platform.
 #pragma once

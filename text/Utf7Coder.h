@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The UTF-7 coder (RFC 2152) behind code page 65000; declared in TextConvert.h. Depends on no
 // platform call, so it can be built and fuzzed on its own.
 #pragma once

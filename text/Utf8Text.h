@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-8 conversion of code page 65001, done by the library itself.
 //
 // Encoding: a well-formed surrogate pair becomes one four-byte sequence; a lone surrogate half

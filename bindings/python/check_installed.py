@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Imports tarquen and says where the binding and the library it loaded are; fails unless the
 binding lies under BINDING_ROOT, (when given) the library under LIBRARY_ROOT, and the library
 answers that there is no player yet.

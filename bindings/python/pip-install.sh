@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the binding with pip into a virtual environment (made when missing, with Debian's
 # python3 and its site packages), offline, from a copy of the package so that the source tree
 # stays clean.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs the binding's tests against a pip-installed copy in a virtual environment of the build
 # tree, from a folder outside the source tree, so that `import tarquen` cannot find the sources.
 #   bindings/python/test-installed.sh BUILD_DIR [pytest arguments...]

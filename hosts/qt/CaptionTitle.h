@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Keeps a window's title the caption that the library writes into it. The library sets the X
 // window's name itself (_NET_WM_NAME and WM_NAME), through a connection of its own, so Qt does not
 // know of it: the title follows the name's property-change events.

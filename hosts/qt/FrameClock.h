@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A 60 Hz tick on the UI thread that keeps the longest time between two ticks: a call into the
 // library that held the thread up (a wait for the session's thread, say) shows as a long gap.
 #pragma once

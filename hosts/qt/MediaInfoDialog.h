@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // "Media information": the library's report of the playing file, one line per filled slot.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The example's main window. It is the library's owner window, so its title is the player's
 // caption ("PLAYING...", "PAUSED..."); below the video are the seek slider and a control for each
 // thing a user steers. One per process: the library keeps one player.

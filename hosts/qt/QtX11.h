@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Qt's own X connection, as the host needs it beside the library's. The library reads and draws
 // into Qt's windows through a connection of its own, so what Qt asked of the X server (a window
 // created, moved or resized) must be done before the library looks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video window: a native X window that the library draws into and Qt leaves alone.
 #pragma once
 

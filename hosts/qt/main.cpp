@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // tarquen-qt: the library in a Qt 6 Widgets program.
 //
 //   tarquen-qt [FILE]

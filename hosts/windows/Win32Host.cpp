@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "Win32Host.h"
 
 std::string Narrow(const wchar_t* text, size_t length) {

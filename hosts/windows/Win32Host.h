@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What every Win32 host of the library needs alike: UTF-8 from the library's wide texts, and a
 // message pump that waits for a condition (the library's captions and timer arrive as messages to
 // the thread that made the windows).

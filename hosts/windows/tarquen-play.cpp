@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // tarquen-play.exe: the demo host of Tarquen.dll. An owner window whose caption is the library's
 // status line, a video child window, and the keys of the Linux demo host, one for every export.
 // Uses the public header and the DLL's import library only.

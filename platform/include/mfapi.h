@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: the media framework's start-up, attributes, media types and their keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: result codes of the media framework.
 #pragma once
 

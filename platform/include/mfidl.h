@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: the media framework's pipeline objects: sources and their descriptors,
 // topologies, renderer activation, the media session, clocks and the session's services.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: the media framework's base objects: attribute stores, media types, events and
 // asynchronous results.
 #pragma once

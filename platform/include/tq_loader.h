@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: what stands in for the operating system's module loader. A module that carries
 // resources registers them with the platform when it is loaded, under the handle the platform then
 // answers for it (GetModuleHandle, FindResourceW, LoadStringA, DialogBoxParamW).

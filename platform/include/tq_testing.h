@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: hooks for tests only. A host never calls these.
 #pragma once
 

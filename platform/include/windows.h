@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Tarquen platform: the base types, result codes, kernel, COM and user-interface calls that the
 // system is written against. Declarations are our own; names and shapes follow the platform the
 // system was designed for, so the same system sources compile against either.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The test services: what the suites, the demo's headless run and the benchmarks need, a virtual
 # X server and a PulseAudio server whose default sink is a null sink (its monitor can be
 # recorded), with one silent stream kept open on it so new streams start without the null sink's

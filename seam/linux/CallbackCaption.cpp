@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Linux: a caption reaches its window at once from any thread.
 #include <CallbackCaption.h>
 

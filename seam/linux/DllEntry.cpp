@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Loader glue of the shared object: what the operating system's loader does for a library on the
 // platform the system was designed for. It registers the embedded resources under the library's
 // module handle and runs the entry point on load and unload, on the loading thread.

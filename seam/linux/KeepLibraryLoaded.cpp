@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Linux: the shared object is marked never to be unloaded.
 #include <LoaderEntry.h>
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Linux: a caption written from any thread reaches its window at once, nothing is sent to the
 // window's thread; plain waits.
 #include <SentMessageWait.h>

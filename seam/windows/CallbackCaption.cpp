@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Windows: the captions go to a writer thread that sends them one at a time, while it has any.
 #include <CallbackCaption.h>
 #include <SentMessageWait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Windows: the DLL is pinned, which keeps it mapped until the process ends whatever FreeLibrary
 // calls follow.
 #include <LoaderEntry.h>

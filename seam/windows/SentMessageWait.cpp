@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Windows: SetWindowTextA on a window of another thread sends it WM_SETTEXT and waits for the
 // answer, so the waiting thread answers sent messages (and leaves posted ones in its queue).
 #include <SentMessageWait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every export called again from inside the capture-device callback, Tarquen_Free and
 // Tarquen_Init included, with nothing loaded and while a file plays: the enumeration returns
 // true after exactly one callback, nothing is used after its release (the sanitizer tree) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The attack suite: tables of cases, each one a host's attack on the real library. Both builds run
 // the same tables, each with a host of its own: the Linux suite drives libtarquen.so with X11
 // windows and runs each case in a child process of its own (AttackLinuxHost.h); the Windows suite

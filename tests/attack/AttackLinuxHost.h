@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The Linux build's part of the attack cases (AttackCase.h): the real libtarquen.so through its
 // exports (TQ_LIBRARY), an owner and a video window on $DISPLAY (0 without a display), the media of
 // TQ_FIXTURES, and each case in a child process of its own. The parent test

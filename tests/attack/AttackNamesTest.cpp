@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Names that are not what they claim. A snapshot name whose BSTR holds a NUL is refused (it wrote
 // the file named by the part before the NUL and reported success). A load opens what the media
 // framework's source resolver opens, plain paths, file: URLs and the network schemes http, https

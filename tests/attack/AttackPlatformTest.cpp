@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the library shares with its host's process: the process's X error handler, the memory that
 // capture-device enumerations take, and the library's code when the host unloads it while a file
 // plays. Found by a host whose handler, installed before Tarquen_Init, no longer saw its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Null addresses handed to every export that takes one, in every state of the player: each call
 // returns what its export returns, writes nothing through the null address and leaves a player
 // that still answers. Found by Tarquen_GetMediaInfo(NULL) after a load (a write at address 8).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One host thread's load stalls in its source's resolution (a name of the host's that does not
 // answer: TStallingName) while another thread calls: the single values a UI polls answer at once,
 // and the other exports, Tarquen_Free and a second load included, neither wait for the load nor get

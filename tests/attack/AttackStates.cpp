@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The states a case starts from, reached the same way in both builds through the host's exports.
 #include "AttackCase.h"
 

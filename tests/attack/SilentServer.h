@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A TCP listener on 127.0.0.1 that takes connections and never answers them: a network source
 // stays in discovery against it until it is closed, and a connection shows that a name reached
 // the network at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Real media through the exports: test files of other projects, from their Debian source packages
 // (fetch-corpus.sh, into TQ_CORPUS, with their origins in its MANIFEST), played one after
 // the other by one player in one process. Each plays and its position moves, or it ends or is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Fetches the corpus of real media the corpus test plays: test files of other projects, taken
 # from their Debian source packages (bookworm) with apt-get source, through a private apt setup
 # (sources list, lists and cache in the corpus folder: the machine's apt configuration is not

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The demo host's headless run: it makes the sample clip, plays it, prints the caption sequence
 up to PLAYING... and the report, and saves a snapshot whose pixels are the sample's colour bars, upright."""
 

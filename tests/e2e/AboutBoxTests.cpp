@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The About box through its export: shown for the owner window, closed by the window manager's
 // close request, with result 1.
 #include "E2eHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host of the real library for the end-to-end suite: the exports of libtarquen.so (Tarquen()),
 // two X11 windows (owner and video), and the owner's captions as the X
 // server saw them change (recorded with the RECORD extension, so none is missed).

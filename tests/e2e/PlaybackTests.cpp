@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library through its 24 exports, on a real X server and audio server, with generated media.
 #include "E2eHost.h"
 #include "NullSinkMonitor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The request sequences through the exports (tests/support/RequestSequences.h) on libtarquen.so;
 // where playback really is is read back from the position and from the frame number in the video
 // window (XGetImage).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library's dynamic symbol table names exactly the 24 exports.
 #include "E2eHost.h"
 

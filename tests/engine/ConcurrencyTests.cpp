@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The services and the channel levels are replaced on the work-queue thread while the host uses
 // them. Run under the sanitizers, this catches a service used after its release or a level
 // written past the array.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Video display: fitting, aspect-ratio mode, repaint and the window size presets.
 #include "EngineFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The fixture of the engine suite: a clean script and world for each test, the ole32 pointers the
 // load sequence would set, the player reached through the exports, and the checks every test
 // ends with (no scripted object outlives the player).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session callback: the event step, the handlers and the services taken when the topology is
 // ready.
 #include "EngineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The export frame: results without a player, the player's life through Init and Free, failure
 // values, and the About box's dialog procedure.
 #include "EngineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Scripted platform objects for the engine suite. Each call that the player makes is a step of
 // the script (Script.h): logged by name and failing when the test says so. Every object counts
 // itself so a test can check that nothing outlives the player.

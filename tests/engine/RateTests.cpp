@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Playback rate: the support tests, the commit and the pause of the first change.
 #include "EngineFixture.h"
 

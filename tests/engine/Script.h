@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The script of the engine suite: every call of the player into the platform is logged by name,
 // and a test can make any of them fail or run a hook when it happens.
 #pragma once

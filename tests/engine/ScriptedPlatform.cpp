@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The platform functions the player calls, defined in the test executable so that they take
 // precedence over the platform library for the system's objects linked into it (on Windows the
 // system's imports of them are redirected here, windows/suites). Kernel events that these

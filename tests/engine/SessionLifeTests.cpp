@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The player's life: construction, COM identity, reset, close, create and shut down of the session.
 #include "EngineFixture.h"
 

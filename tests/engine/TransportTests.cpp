@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Transport: the state requests, seeks, the position and its time text.
 #include "EngineFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Channel volume: the levels read at each start and the one level set for all channels.
 #include "EngineFixture.h"
 

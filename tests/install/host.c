@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* A tiny C host built against an installed copy of the library: makes an owner window and a
  * video window on the X display, plays a file until the state and the owner's caption say it is
  * playing, checks the duration text and frees the player. Exit 0 on success. */

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the build into a fresh prefix, builds tests/install/host.c against it with
 # pkg-config and plays a fixture through it; then pip-installs the Python binding into that
 # prefix and checks that it finds the library there by itself.

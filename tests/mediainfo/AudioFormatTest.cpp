@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Audio format identification: the subtype table row by row and the scan over a source.
 #include "MediaInfoTesting.h"
 #include "mediainfo/MfMethods.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The capture-device record of a real player on the platform's virtual devices: what the callback
 // is given, and the texts of one enumeration released by the next.
 #include "GstErrorWatch.h"

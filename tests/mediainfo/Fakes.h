@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Scripted stand-ins for the media framework objects the media information code reads: attribute
 // stores, media types, type handlers, stream and presentation descriptors, sources and a display
 // control. Each can be told to fail at a chosen call. Every fake counts itself in FakesAlive so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the media information suites share: the ole32 procedure pointers set to the platform's own
 // procedures (the loader is not run here), a record of the task memory freed through them, and
 // result-code assertions that report the caller's line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The file name of the report: the last component of an ANSI path, with the double-byte
 // characters of the code page kept whole and the platform's own separators.
 #include "mediainfo/MediaInfoReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The report's fourteen slots, byte for byte, in English and Chinese.
 #include "MediaInfoTesting.h"
 #include "mediainfo/MediaInfoReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The frame snapshot on a scripted display control: the BMP file byte for byte and the release of
 // the image buffer on every path.
 #include "MF_Unit/FrameSnapshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stream description table of generated media files, read through the platform's resolver.
 #include "GstErrorWatch.h"
 #include "MediaInfoTesting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stream description table walk on scripted descriptors.
 #include "MediaInfoTesting.h"
 #include "mediainfo/MfMethods.h"

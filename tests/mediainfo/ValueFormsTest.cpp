@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The value forms of the report: ratios, file sizes, flags and the file name of a path.
 #include "MediaInfoTesting.h"
 #include "mediainfo/DecimalSeparator.h"

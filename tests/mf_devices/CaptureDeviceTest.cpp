@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Capture devices through the test-only virtual device provider.
 #include "MfTestSupport.h"
 #include "platform/src/mf/MfInternal.h"

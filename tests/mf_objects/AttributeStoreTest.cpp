@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The attribute store behind every framework object, through MFCreateAttributes.
 #include "MfTestSupport.h"
 

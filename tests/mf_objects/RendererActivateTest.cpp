@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Renderer activation objects: one renderer per activation object until it is shut down.
 #include "MfTestSupport.h"
 #include "platform/src/mf/MfInternal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Topologies and their nodes: membership, links both ways, objects and identifiers.
 #include "MfTestSupport.h"
 

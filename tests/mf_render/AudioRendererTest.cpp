@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The audio renderer against a real PulseAudio server: per-channel gains measured on a null
 // sink's monitor, channel counts from negotiated caps, the sink chosen without a server.
 #include "ChildTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pure geometry of the video renderer and the DIB copy, compiled in from their sources.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Helpers of the renderer tests: result-code checks reporting the caller's line, renderers made
 // through their activation objects, and a small pipeline ending in a renderer's sink bin.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video renderer against real GStreamer and a real X server: what lands in the window per
 // aspect-ratio mode and destination, repaint, the current image, and windows that go away.
 #include "RenderTestSupport.h"

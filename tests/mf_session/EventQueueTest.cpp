@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session as an event generator, and the work queue behind it: order, one event per
 // request, callbacks on the work-queue thread, and shutdown giving every reference back.
 #include "SessionTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The frame-number reader of the test support on the frames fixture itself, decoded by GStreamer
 // at known times and scaled to other sizes, and on pictures that show no number.
 #include "FrameNumber.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session decodes each stream with the decoder GStreamer ranks first for it, whatever the
 // renderers take: the audio renderer converts any samples it is given.
 #include "SessionTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a session gives back between files: the heap memory its pipeline freed goes back to the
 // system once the pipeline is disposed of, on the session's own thread.
 #include "SessionTestSupport.h"

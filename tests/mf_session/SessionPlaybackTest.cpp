@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session playing real files: the order of its events, transport, position and close.
 #include "SessionTestSupport.h"
 

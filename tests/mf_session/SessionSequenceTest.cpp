@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Request sequences through the session on the frames fixture, sent in one go or with only the
 // waits each names, as a host's player sends them (a seek: Pause while started, Start at the
 // position, Start). Each request is answered by its own event, in request order; then where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session's services (stream volume, display control, rate), its rate range and rate
 // changes, capabilities and the correlated clock.
 #include "SessionTestSupport.h"

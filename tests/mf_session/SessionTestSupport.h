@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Helpers of the session tests: result-code assertions that name the caller's line, an event
 // recorder standing where the player's callback stands, topologies built the way the player
 // builds them, a GStreamer error watch, and a fakesink renderer for tests that must not depend

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The one table from GStreamer caps to media types.
 #include "MfTestSupport.h"
 

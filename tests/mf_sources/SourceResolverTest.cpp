@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Media sources from the generated fixtures, through the source resolver.
 #include "MfTestSupport.h"
 #include "platform/src/mf/MfInternal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GStreamer's buffers under the started framework: large ones in pages of their own, outside
 // malloc, small ones with GStreamer's system memory; a default the process chose stays its own.
 #include "ChildTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decoders' plugin is loaded when the framework starts, before any file asks for it, and its
 // load is over once the framework's last stop returns.
 #include "ChildTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A library's dependencies are loaded one at a time, the ones they need first, and the library
 // itself is left to its own load.
 #include "ChildTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversions between UTF-16 and code pages.
 #include "CoreTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // COM basics: apartments, task memory, COM strings and variants.
 #include "CoreTestSupport.h"
 

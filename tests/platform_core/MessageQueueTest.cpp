@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The thread message queue and its timers.
 #include "CoreTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Module and procedure look-up, the platform version and working-set trimming.
 #include "CoreTestSupport.h"
 

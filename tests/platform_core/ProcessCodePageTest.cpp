@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The process code page from the locale's character set.
 #include "ChildTest.h"
 #include "CoreTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Resources of a module from a compiled resource file, and the string table.
 #include "CoreTestSupport.h"
 

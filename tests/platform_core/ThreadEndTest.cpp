@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Platform calls made while a thread ends, after the platform's own per-thread state is gone
 // (a module unloaded at exit, a host's thread-local object).
 #include "CoreTestSupport.h"

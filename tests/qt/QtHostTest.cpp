@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The Qt example host (hosts/qt) beside a toolkit that owns its own X connection and event loop:
 // driven as a user drives it, in this process and as its own program. Nothing here calls
 // XInitThreads; an X error that reaches the host (its Xlib error handler, Qt's report of an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A server the test starts for itself alone (a private X server or audio server), so that
 // killing it disturbs no other test. Its output goes to a log file beside it.
 #pragma once

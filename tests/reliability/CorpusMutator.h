@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A deterministic corpus of broken media made from the generated fixtures: entry i is always the
 // same file for the same fixtures. Four kinds of damage, in turn: flipped bytes, a truncation, a
 // header spliced onto another file's body, a zeroed range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Broken media through the exports: each entry of a deterministic corpus is loaded, played
 // briefly, reported on and snapshotted. Nothing may crash or hang, every state read is a player
 // state, a load ends opening (or already playing or ended), and an open that got as far as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Load and close cycles over the generated media, some ending in a new load (the old session is
 // only stopped and released), some in a close request and a new player. After a warm-up the
 // process must give back what the cycles take: descriptors, threads and memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Resources that go away while a file plays: the video window, the audio server, the file, the
 // X server. The player must survive with a valid state and play the next load once the resource
 // is back. Each test runs in its own process; the servers it breaks are its own.

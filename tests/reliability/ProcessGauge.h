@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the test process holds, read from /proc/self: open file descriptors, threads, resident
 // memory. Used to see that repeated work gives back what it takes.
 #pragma once

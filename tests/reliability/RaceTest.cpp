@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Four host threads call the exports in a random order (the same order for the same seed) while
 // files load, play, seek, end and close. Nothing may crash or hang, every state read is a player
 // state, every result is the one its export gives, and the player frees cleanly afterwards.

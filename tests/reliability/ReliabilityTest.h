@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The fixture of the reliability suite: a host of the real library with an owner and a video
 // window on $DISPLAY (none without a display), GStreamer's error log watched, and checks that
 // report the caller's file and line.

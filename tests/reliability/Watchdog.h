@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Ends the test process when one step takes past its bound: a hang of the library then fails
 // the test with the step's name instead of running into the suite's time-out.
 #pragma once

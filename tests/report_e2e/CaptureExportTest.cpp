@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Capture devices through the library's exports, on the platform's virtual camera and microphone.
 #include "ReportE2eHost.h"
 

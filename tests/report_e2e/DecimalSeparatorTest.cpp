@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The report's decimal separator is that of the locale of the thread that loaded the library, taken
 // at load: a report made after the host switched its locale, by setlocale or by uselocale, keeps
 // it. Each case loads the library into a fresh child process, on a thread in the chosen locale.

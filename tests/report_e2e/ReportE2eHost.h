@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the report and capture suites share beside the library's exports (Tarquen()): the
 // fixture path, the slot array and waits with a time-out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The media information report and the frame snapshot through the library's exports, on the
 // generated media files.
 #include "ReportE2eHost.h"

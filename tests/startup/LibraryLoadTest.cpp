@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Loading libtarquen.so into a fresh process and unloading it again: the load sequence runs on
 // the loading thread (COM apartment, ole32 procedures, labels in the resources, the trimming timer
 // ticking while that thread dispatches messages) and the unload undoes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Test helper: reads a compiled resource file (.res), the entries as the resource compiler wrote
 // them, and finds one by ordinal type and name.
 #pragma once

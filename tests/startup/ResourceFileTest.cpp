@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The compiled resources, byte for byte as the resource compiler wrote them: the About dialog
 // template, the version block and the picture.
 #include "ResFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Runs one test of this executable in a fresh child process, so that what a test does to the
 // process (loading the library, its timer, its COM apartment, the locale it starts with) begins
 // from nothing.

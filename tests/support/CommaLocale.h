@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A locale whose decimal separator is a comma, compiled for the test with localedef into a
 // directory of its own, so that none need be installed. It defines LC_NUMERIC alone; the other
 // categories are those of the C locale. glibc finds it by name once LOCPATH names the directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The root of the scripted stand-ins for framework objects: reference counting, QueryInterface
 // through a virtual Find, and a count of the fakes alive so a test can check that the code under
 // test gave back every reference it took.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Fakes of whole framework interfaces on which every method answers E_NOTIMPL (store locking
 // answers S_OK). A suite's scripted fake derives from one and overrides the calls the code under
 // test makes, so an unexpected call shows as a failed result instead of a silent success.

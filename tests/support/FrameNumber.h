@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Reads the frame number that a picture of the frames fixture (frames.mp4, made by
 // tests/fixtures/make-fixtures.sh) shows: a band across the middle of twelve equal cells, a white
 // and a black reference cell, then the number in ten cells, most significant bit first, white

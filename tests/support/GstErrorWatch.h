@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What GStreamer logs at ERROR level while a watch lives, so that a test reading real media can
 // fail on any. GStreamer's own headers stay out: they define TRUE and FALSE as the platform does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Result codes compared and printed in hexadecimal, reported at the caller's line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The friend of the engine's class in the suites that run the system's objects.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Helpers of the media framework's suites (mf_objects, mf_sources, mf_devices, mf_startup):
 // result-code checks that report the caller's line, UTF-16 text and fixtures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A PulseAudio null sink of this test process alone, made the default of the streams the process
 // plays (the shared sink also carries what tests running beside it play), with a silent stream
 // kept open on it, so that a new stream starts without the null sink's start-up delay, and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A test environment that gives every process of a suite an X server of its own: windows of
 // suites running beside it would otherwise cover its windows, and XGetImage reads what is on
 // screen. Started before the first test (so before the platform opens its connection from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where playback really is, read back from the clock and from the picture of the frames fixture
 // at the same moment, and the checks of where a sequence of requests has left playback. Shared by
 // the sequence suites of the session and of the exports, each with its own way to look.

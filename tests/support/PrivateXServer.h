@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // An X server of this test process alone (Xvfb on a free display number), so that windows and
 // keys of suites running beside us neither cover ours nor reach them, and so that a test may take
 // the server away. It ends with the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The request sequences through the exports on the frames fixture, made in one go or with only
 // the waits each names, and what each leaves: one table for the Linux library's suite
 // (tests/e2e/SequenceTests.cpp) and for Tarquen.dll's under Wine (windows/e2e/DllSequenceTests.cpp),

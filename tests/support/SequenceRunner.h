@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Runs a row of the request sequences (RequestSequences.h) through a host's exports and checks
 // where it leaves playback, with GoogleTest's assertions. Each build's suite supplies the host:
 // the Linux one calls libtarquen.so and reads the video window with XGetImage, the Windows one

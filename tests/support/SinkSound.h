@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // When sound reached a null sink of the test's own, as its monitor heard it: a monitor recorded in
 // the test process (NullSinkMonitor) or, for a Windows host under Wine, the level file that
 // windows/e2e/sink_level.py writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The real libtarquen.so, opened with dlopen from TQ_LIBRARY, and its 24 exports with the types
 // of include/tarquen.h. The library keeps one player per process, so it is loaded once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What every suite's host needs alike: the folder of the generated fixtures, and a poll for a
 // condition that no event announces.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Small X helpers for tests that look at windows the way a user would: open the test's own
 // connection, make a window, read its caption, grab its pixels and type or click with XTest.
 // Every function is for the test's thread; none keeps state between calls. The display is the

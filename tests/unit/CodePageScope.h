@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Test helper: runs a block under a chosen process code page, then returns to the locale's.
 #pragma once
 

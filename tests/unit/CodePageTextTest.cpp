@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // WideToAnsi and AnsiToWide under the process code page, asked at each call: UTF-7 and UTF-8 by
 // the library, 936 and 1252 by the platform's converter.
 #include "CodePageScope.h"

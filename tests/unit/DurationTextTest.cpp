@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The clock text of media times: truncation, field widths and the 16-bit hours.
 #include "text/DurationText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library's load and unload sequences run in this process on the test's thread, over the
 // library's own compiled resources registered under this executable's module handle: the labels
 // and their language, the ole32 procedures, the COM apartment and the trimming timer's end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The UTF-7 coder: the encoding and decoding tables, a round trip over random UTF-16 and the
 // behaviour of a full target.
 #include "text/TextConvert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The library's own UTF-8 conversion: well-formed text both ways, lone surrogates, and malformed
 // input replaced by U+FFFD per maximal subpart.
 #include "text/Utf8Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Modal dialog boxes on a real X server: made from a template resource, drawn, placed, and closed
 // by the inputs a user gives them, with the dialog procedure seeing the messages a dialog
 // procedure sees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The dialog template reader on hand-built templates, and the static texts of templates laid out
 // by the dialog painter in the font the dialog box draws with. Neither is exported, so their
 // sources are compiled into this test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Window calls without any X server, and after the server went away: each fails cleanly and the
 // process goes on. Each case runs in a fresh child process, since the platform opens its display
 // once per process.

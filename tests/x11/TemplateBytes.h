@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Builds the bytes of classic dialog templates and of .res files holding them, for the tests of
 // this folder: the fields go in one by one, so a test can also cut or bend a template.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The X server of this test process: a private Xvfb when one can be started, else $DISPLAY.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The window calls against a real X server: captions, client sizes, sizing by outer size,
 // stacking, and failures on windows that do not exist.
 #include "XTestHelpers.h"

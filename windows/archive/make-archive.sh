@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Lays out the Windows archive from a build tree's files in a folder named after it and zips that
 # folder; run by the tarquen_archive target (windows/archive/CMakeLists.txt), which names every
 # input. The DLL is stripped: its DWARF goes to bin/Tarquen.dll.debug, which its .gnu_debuglink

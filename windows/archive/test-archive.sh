@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Proves a Windows archive by using it from a folder of its contents alone, as a host author on
 # Windows would: unpacked into an empty folder, it must
 # - hold exactly the archive's files, its DLL's version block carrying the version of its name;

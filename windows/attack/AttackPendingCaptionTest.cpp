@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The host's thread calls an export while a caption of the library waits for it: a load on a
 // second thread has sent the owner window its caption, which the host's thread has not handled
 // yet (a host busy elsewhere, or between two of its calls). The call returns and the load goes

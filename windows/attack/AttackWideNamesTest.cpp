@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Names a Windows host hands over that the Linux host does not meet: names longer than MAX_PATH,
 // also beyond what a system path holds at all, and names outside ASCII, made with CreateFileW.
 // A load of each returns at once with a clear result: the file plays, or the player stays opening

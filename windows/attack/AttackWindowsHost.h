@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The Windows build's part of the attack cases (tests/attack/AttackCase.h), a program run under
 // Wine: Tarquen.dll loaded once with LoadLibrary and its exports found by name, as a host in another
 // language finds them (windows/e2e/DllE2eHost.h), and an owner and a video window of the case's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "CaseWatchdog.h"
 
 #include "windows/e2e/DllE2eHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Holds a case of the Windows attack suite to its bound: when the case's thread has not finished
 // the case by then, the watchdog prints where that thread waits and ends the process as a failure,
 // within the case's bound rather than at ctest's time-out. A fault on any thread of the process

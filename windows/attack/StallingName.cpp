@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stalling name of the Windows attack host: a WAV file that Wine's source reads for minutes.
 #include "AttackCase.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs the attack suite's Windows program under Wine (windows/tests/run-under-wine.sh) on a DLL and
 # the media it plays, with a work folder of the case's own: a case in the run's shared prefix
 # (WINEPREFIX), or, while the build lists the cases (--gtest_list_tests), in a prefix of its own,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The end-to-end cases of Tarquen.dll through its 24 exports, from a Windows host, on the generated
 // media fixtures. One case a process:
 //   tq_dll_e2e_host.exe PATH_OF_Tarquen.dll FIXTURES_FOLDER WORK_FOLDER CASE

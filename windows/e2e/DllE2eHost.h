@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the end-to-end cases of Tarquen.dll share: the exports looked up at run time (stdcall
 // pointers), an owner window that records its captions and a video child window, the message
 // pump, the checks and their summary, and the level the null sink's monitor last heard.

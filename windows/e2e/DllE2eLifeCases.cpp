@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The end-to-end cases of a player's life under a Windows host: the framework the host started
 // itself, the resources of many loads, and the calls a host makes from its own window procedure
 // or from a second thread while the library waits for the framework.

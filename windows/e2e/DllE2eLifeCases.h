@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The cases of a player's life under a Windows host (DllE2eLifeCases.cpp).
 #pragma once
 

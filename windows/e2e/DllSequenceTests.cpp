@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The request sequences through the exports (tests/support/RequestSequences.h) on Tarquen.dll, from
 // a Windows host. Where playback really is comes from Tarquen_GetPos and from the frame number
 // that a snapshot (Tarquen_GetCurrentFrame) shows: under Xvfb, Wine's video renderer leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The sound at a Windows host's null sink: a thread of its own reads the level file that
 // windows/e2e/sink_level.py replaces after every block of 50 ms it records from the sink's
 // monitor, and notes when each new block appeared.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Writes FOLDER/stalls.wav: a PCM WAV whose header promises 2 GB of samples (about 3 hours), in a
 sparse file of 3 GB that takes no room on disk. Wine's source does not answer on it for minutes,
 which makes it the source that does not answer of the Windows suites.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs one end-to-end case of Tarquen.dll under Wine (windows/tests/run-under-wine.sh), with a
 # PulseAudio null sink of its own as the default of Wine's streams and its monitor recorded into
 # the case's work folder (sink_level.py). Needs the test services (DISPLAY, PULSE_SERVER).

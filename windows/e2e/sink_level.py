@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Records a PulseAudio sink's monitor with parec and, after every block of 50 ms, replaces
 LEVEL_FILE with "SEQUENCE PEAK" (the block's loudest sample, of full scale 1), so that a Windows
 host under Wine can tell what reached the sink.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Copies object files into a static library, renaming the symbols given (objcopy --redefine-sym).
 #   redirect-imports.sh OBJCOPY AR LIBRARY OLD=NEW... -- OBJECT...
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A Windows host that loads Tarquen.dll at run time, as hosts in other languages do: it looks the
 // exports up by name (stdcall pointers), creates the player with an owner window of its own, plays
 // a WAV file it writes itself, reads the report and frees the player.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What loads may leave behind in a Windows process, as the Windows test programs read it: its
 // handles, threads and commit charge.
 #pragma once

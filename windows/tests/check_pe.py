@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Checks Tarquen.dll's PE headers as binutils reads them.
 
 - a 32-bit i386 DLL (PE32), or with --machine x86-64 a 64-bit one (PE32+);

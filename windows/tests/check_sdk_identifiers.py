@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Checks that every identifier the platform layer declares has the Windows SDK's value.
 
 The layer's headers (platform/include) are compiled into a small program of the build machine

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs a Windows program under Wine (WINEARCH win32, the default, or win64), in the prefix named
 # by WINEPREFIX when there is one (the test run's, windows/tests/wine-prefix.sh), else in a fresh
 # prefix of its own removed afterwards.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The Wine prefix that one test run shares (WINEARCH win32, the default, or win64): "create" makes
 # it fresh (no Mono, no Gecko) and keeps its server up, "remove" stops the server and deletes it.
 # The Wine tests find it through WINEPREFIX.

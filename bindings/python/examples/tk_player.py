@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """A Tkinter window whose frame shows the video: python3 tk_player.py FILE"""
 
 import sys

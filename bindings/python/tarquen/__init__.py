@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Tarquen for Python: the library's 24 exports through ctypes, and a small layer over them.
 
     with tarquen.Player(owner_window) as player:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The 24 exports of libtarquen.so and the platform's COM-string functions, with their exact types."""
 
 from __future__ import annotations

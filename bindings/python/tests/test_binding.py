@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The binding against the real library, on Xvfb and PulseAudio with the generated fixtures."""
 
 import importlib.metadata

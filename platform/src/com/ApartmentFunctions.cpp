@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // COM apartments of the calling thread. There is no marshalling here: an apartment is only the
 // bookkeeping the callers rely on (which kind, how many initialisations to balance).
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // COM strings. Layout of a BSTR of n units: a 32-bit byte count (2n), then the n UTF-16 units,
 // then a NUL unit; the BSTR points at the first unit. Blocks are malloc'ed, so the string is
 // freed only with SysFreeString.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Variants: what they own (strings, interface references, task memory blocks) and how that is
 // copied and given up.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Task memory (the malloc family, so any module may free what another allocated) and GUID
 // comparison.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Conversions between UTF-16 and the code pages we convert with iconv. A character the code page
 // lacks becomes the default character; input bytes that are not a character of the code page
 // become U+FFFD. iconv descriptors are kept per thread, so conversions on several threads never

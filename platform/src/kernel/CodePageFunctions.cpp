@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The process code page and the conversions between UTF-16 and code pages.
 #include "kernel/CodePageConverter.h"
 #include "kernel/CodePageName.h"

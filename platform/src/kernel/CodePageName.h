@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How code pages are named: from a locale's character set to a code page, and from a code page
 // to the character set iconv converts with. Pure functions, no state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // An event object: manual-reset (stays signalled until reset) or auto-reset (one successful
 // wait takes the signal).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Events, waits and handle closing.
 #include "kernel/Event.h"
 #include "kernel/Guarded.h"

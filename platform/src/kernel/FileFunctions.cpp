@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // File search (a name, or wildcards in its last component), file creation and writing.
 #include "kernel/FileNames.h"
 #include "kernel/FileObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // File names cross the API as bytes of the process code page; the file system takes UTF-8.
 #pragma once
 

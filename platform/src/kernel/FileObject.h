@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The kernel object behind a file handle: an open file descriptor, closed with the handle.
 #pragma once
 

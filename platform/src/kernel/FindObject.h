@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The kernel object behind a find handle: the entries a search found, each with what stat(2)
 // said of it when the search was made, handed out one by one.
 #pragma once

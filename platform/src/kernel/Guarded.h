@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Entry points of the platform run their bodies through CallGuarded so that no C++ exception
 // (std::bad_alloc from a container, a failure of ours) ever reaches the caller of the C API.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The process's table of kernel handles. Handle values are never reused, so a closed handle
 // stays invalid for good and a call with it fails with ERROR_INVALID_HANDLE instead of reaching
 // another object.

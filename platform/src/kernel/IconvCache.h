@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The calling thread's iconv descriptors, opened on first use and closed when the thread ends.
 #pragma once
 

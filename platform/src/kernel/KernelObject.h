@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a kernel handle stands for. Objects live in the HandleTable; a caller holds a shared
 // reference while it uses one, so a concurrent CloseHandle never frees an object in use.
 #pragma once

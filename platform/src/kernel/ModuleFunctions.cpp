@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Module and procedure look-up over the dynamic loader. A module handle is the base address of
 // a loaded object (what dladdr reports as dli_fbase); the names of the system's own modules
 // ("ole32.dll", "kernel32.dll", ...) name the platform library, which provides what they would.

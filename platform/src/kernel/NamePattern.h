@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The wildcards of a directory search in the last component of a name: '?' stands for exactly one
 // character, '*' for any run of characters (none too), every other character for itself, case
 // and all, as Linux names are compared.

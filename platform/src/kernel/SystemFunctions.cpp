@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The platform's version, the process pseudo handle and working-set trimming.
 #include <windows.h>
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The calling thread: its last error, its id, sleeping, and the tick count.
 #include <windows.h>
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-8 to and from UTF-16 for code page 65001 and for file names. Unpaired surrogates and
 // malformed UTF-8 become U+FFFD unless the caller asks for a failure.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GStreamer failures as the framework's result codes, in one table (GstResult.cpp) for the two
 // places that meet them: a session's pipeline, which posts errors on its bus, and the source
 // resolver's discovery of a medium, whose failures all mean the medium cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Private to the media framework: how its pieces find each other. The source side (resolver,
 // sources, descriptors, device sources) and the session side (pipeline, renderers, services)
 // meet only here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Registration of a module's resources and access to them.
 #include "kernel/Guarded.h"
 #include "resources/ResourceRegistry.h"

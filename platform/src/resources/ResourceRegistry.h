@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The resource tables of the modules that registered theirs, by module handle.
 #pragma once
 

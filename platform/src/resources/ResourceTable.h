@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The resources of one module, read from its compiled resource file (.res): a sequence of
 // entries, each a header (data size, header size, type, name, language, ...) and its data, both
 // DWORD-aligned. The data stays where the module keeps it; the table only points into it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Strings of a module's string table. The table is stored in blocks of 16 strings: string id
 // lives in block id / 16 + 1 (an RT_STRING resource) at position id % 16; each string is a
 // WORD count of UTF-16 units followed by the units, without NUL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The thread message queue as the API shows it.
 #include "kernel/Guarded.h"
 #include "user/ThreadQueue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Test hooks of tq_testing.h for the thread queues.
 #include "user/ThreadQueue.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The message queue of a thread: posted messages, the quit flag and the thread's timers. A queue
 // is made on the thread's first message call and goes when the thread ends. Only the owning
 // thread takes messages; any thread may post. A timer's WM_TIMER is made when the owner looks

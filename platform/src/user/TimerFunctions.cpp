@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Timers of the calling thread's queue.
 #include "kernel/Guarded.h"
 #include "user/ThreadQueue.h"

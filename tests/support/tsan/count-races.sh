@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # One race run of the ThreadSanitizer tree (ctest -L tsan): runs SUITE's tests that FILTER names,
 # with the suppressions of GStreamer, GLib, Xlib and PulseAudio internals beside this script, and
 # fails when TSan reports a race in our code. The suite's own verdicts, timed for an

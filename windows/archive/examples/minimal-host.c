@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: LGPL-2.1-or-later */
 /* The smallest Windows host of Tarquen.dll: an owner window whose caption the library keeps, a
  * video window inside it, a file played until the caption says "PLAYING...", the media
  * information report read and freed, and the player freed.

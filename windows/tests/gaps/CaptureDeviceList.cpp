@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's MFEnumDeviceSources lists no capture device: no video capture device, and no audio
 // capture device either where Wine's own audio endpoints (IMMDeviceEnumerator) list some. Backs
 // the skip of the end-to-end case CaptureDevicePlays. (The build machine has no camera, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media source offers its streams decoded, where a file's stream offers its own one type:
 // a 16-bit PCM WAV offers float after its PCM, an AAC stream only PCM (float, then 16-bit), an
 // H.264 stream only raw video types, none with a pixel aspect ratio. A report slot read from the

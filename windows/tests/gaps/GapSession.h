@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the proofs of Wine's media gaps share, with no code of the library: the framework started
 // in a process with a window for the video renderer, and a media session playing one file
 // through the topology a player builds (a source node and a renderer node per selected stream,

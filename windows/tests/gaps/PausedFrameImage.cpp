@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's video renderer gives the image of a presented frame once: IMFVideoDisplayControl::
 // GetCurrentImage answers MF_E_INVALIDREQUEST until the next frame is presented, so a paused
 // video's frame is given at most once (and not at all when it was taken while playing). Backs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media session, with an audio stream, answers 1.0 as both the slowest and the fastest
 // forward rate (IMFRateSupport of MF_RATE_CONTROL_SERVICE), although it takes rate 2 and plays at
 // it (printed for comparison). Backs the skip of the end-to-end case RateRange.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's audio renderer counts the channels of the sound server's sink, not those of the file:
 // for a 5.1 file whose stream says 6 channels, IMFAudioStreamVolume::GetChannelCount says 2 on
 // the stereo sink the tests play to (and 6 on a 5.1 sink). Backs the skip of the end-to-end case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media framework keeps part of every medium played: a host that plays audio files one
 // after the other, each to its start, then stops, closes the session, waits for MESessionClosed
 // and shuts the source and the session down, grows by about 2 handles, a quarter of a thread and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media session does not answer a close while a seek of a video is under way: after a
 // player's seek (pause, a Start at a position, a Start on from there), which the session does not
 // carry out (WineGap.VideoSeekWhilePlaying), a Close gets no MESessionClosed within the player's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media session hangs on a Start (on from where it is) while a video is paused: no
 // MESessionStarted follows, the position stays however long the Start waits after
 // MESessionPaused, and the session answers no later command (a Stop gets no MESessionStopped).

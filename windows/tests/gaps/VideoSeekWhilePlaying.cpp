@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media session ignores a Start at a position while a video plays: no MESessionStarted
 // follows and the position goes on from where it was. Paused first, as a player seeking while
 // playing does, it ignores the Start as well (the position stays). Only a Start after a Stop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media session, asked from stopped to start a video at its duration (a player's seek past
 // the end), reports it started but plays nothing and never ends: no MESessionEnded, the position
 // stays at 0. Audio started at its duration ends at once. Backs the skip of the sequence row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Wine's media session loses a start at a position asked while it starts a video: a player's
 // seek right after its load, once the topology was set and the player's own Start made (a Start
 // at 6 s, a Start on from there), leaves the clock at 0 with no frame. (Asked before the topology

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The named skips of the Windows suites under Wine, as a Markdown table, from the proofs here.
 
 Each proof (the list `proofs` of CMakeLists.txt, one NAME.cpp each) opens with a comment saying
@@ -28,7 +29,7 @@ def opening_comment(name):
     for line in (HERE / (name + ".cpp")).read_text().splitlines():
         if not line.startswith("//"):
             break
-        if line.startswith("//   "):  # a usage line
+        if line.startswith("//   ") or "SPDX-License-Identifier:" in line:  # a usage line, the licence's
             continue
         lines.append(line[2:].strip())
     text = " ".join(lines)

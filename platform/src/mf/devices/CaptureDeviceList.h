@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A fresh scan of the capture devices of one kind with GStreamer's device monitor, in the
 // monitor's order except that the test-only virtual devices come first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The activation object of a capture device: its attributes (source type, friendly name,
 // symbolic link or endpoint id) and the device's media source, made on first activation and
 // handed out again afterwards. ShutdownObject shuts the source down and forgets it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The capture-device functions of the framework.
 #include "DeviceActivate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A device of the test-only virtual device provider: a GstDevice whose element is a live test
 // source (colour bars or a sine tone) behind a bin with one "src" pad.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The test-only device provider behind TqTestRegisterVirtualDevices: registered once per
 // process under a static plugin, it offers the counts of virtual cameras and microphones last
 // asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The framework's asynchronous result: the object, the callback to run, the caller's state and
 // a status. Made by MFCreateAsyncResult; the work queue reads the callback back with Callback().
 //

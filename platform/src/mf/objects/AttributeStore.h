@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The one store behind every IMFAttributes of the framework: GUID keys to typed values, kept in
 // the order they were first set (GetItemByIndex follows that order).
 //

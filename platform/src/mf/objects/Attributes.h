@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A bare attribute store as an object: what MFCreateAttributes makes.
 #pragma once
 

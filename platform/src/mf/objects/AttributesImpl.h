@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Every IMFAttributes method for an interface that derives from IMFAttributes, over one
 // AttributeStore. Combine with ComObject for the reference count:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Reference counting and interface lookup for the framework's objects.
 //
 //   class Thing final : public ComObject<IMFThing, ITqThingInternal> {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A media type: attributes plus the IMFMediaType questions answered from them.
 //
 // IsCompressedFormat answers MF_MT_COMPRESSED when it is set; otherwise a type is compressed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The media types a stream offers and the one chosen. The framework's streams offer one type
 // each (what discovery found); the current type starts as the first.
 //

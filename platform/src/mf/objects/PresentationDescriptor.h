@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The streams of a presentation in container order, which of them are selected, and its
 // attributes (MF_PD_DURATION). Clones share the stream descriptors and copy the selection and
 // the attributes, so a clone's selection changes leave the original alone.

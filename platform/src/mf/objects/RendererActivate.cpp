@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "RendererActivate.h"
 
 RendererActivate::RendererActivate(Factory factory) : factory_(std::move(factory)) {}

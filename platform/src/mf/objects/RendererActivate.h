@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The activation object of a renderer: attributes, and the renderer made on first activation
 // (by the renderer side of the framework) and handed out again afterwards. ShutdownObject
 // detaches the renderer from its pipeline and forgets it; DetachObject only forgets it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One stream of a source: its identifier, its media type handler and its attributes
 // (MF_SD_LANGUAGE, MF_SD_STREAM_NAME when the container tags them).
 //

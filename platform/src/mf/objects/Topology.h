@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A topology: its nodes in the order they were added, its attributes and a process-unique id.
 //
 // Thread safety: the node list is guarded by mutex_.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A node of a topology: its type, its object, its attributes and its connections.
 //
 // A node holds its downstream nodes (outputs) by reference and its upstream nodes (inputs) by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Repairs of the audio sink's clock, which the pipeline plays by. pulsesink's clock goes wrong in
 // two ways that stand picture and sound:
 //  - it runs on while its stream waits corked for data it has never played (held after its

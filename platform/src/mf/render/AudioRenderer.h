@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The audio renderer: a sink bin for raw audio with per-channel levels (IMFAudioStreamVolume).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The element at the end of the audio renderer: the audio server when one answers, else a null
 // sink that still keeps to the pipeline clock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Turns a decoded frame into 32-bit BGRx pixels at the size they are shown, with libyuv's SIMD
 // converters and scalers, reading the decoder's planes in place.
 #pragma once

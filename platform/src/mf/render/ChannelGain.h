@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Per-channel gains applied to the audio renderer's interleaved 32-bit float samples, so that
 // the levels the stream volume service reports are what reaches the audio server.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video renderer's last frame, kept at its native size and in its native format so that it
 // can be repainted and handed out as the current image.
 #pragma once

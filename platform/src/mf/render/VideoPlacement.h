@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the video renderer puts the picture: pure geometry, no X or GStreamer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "VideoPresenter.h"
 
 #include <mferror.h>

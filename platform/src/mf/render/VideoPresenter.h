@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The state behind the video renderer's display control, shared with the appsink's callbacks so
 // that a frame arriving on a streaming thread never finds it gone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video renderer: a sink bin for raw video that draws into the host's X window
 // (IMFVideoDisplayControl).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Draws the video renderer's frame into an X window: converted from its native format at the size
 // shown (BgrxScaler) into an XImage (shared memory when the server offers it, kept from frame to
 // frame while the size holds) and put inside the destination rectangle, with the border colour

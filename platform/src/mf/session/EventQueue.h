@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The event queue behind an IMFMediaEventGenerator: events wait here in order until a request
 // takes them, one event per request.
 //

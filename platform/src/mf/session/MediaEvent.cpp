@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "MediaEvent.h"
 
 MediaEvent::MediaEvent(MediaEventType type, REFGUID extendedType, HRESULT status, const PROPVARIANT* value)

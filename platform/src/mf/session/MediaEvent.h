@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A framework event: its type, extended type, status and value, plus attributes of its own
 // (MF_EVENT_TOPOLOGY_STATUS, MF_EVENT_SESSIONCAPS, ...).
 //

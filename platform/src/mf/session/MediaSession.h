@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The media session: plays one topology at a time through a pipeline owned by its command
 // thread (SessionPlayback). Requests are checked here against what was requested before, then
 // queued; their answers come back as events, in order. It is also the rate control service.

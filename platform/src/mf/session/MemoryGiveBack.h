@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Gives the heap's freed memory back to the system after a pipeline was disposed of.
 //
 // glibc keeps what a thread frees in that thread's malloc arena, and a pipeline's streaming and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session's presentation clock: the pipeline's position in 100-ns units, read from the
 // session's published state. It stays valid after the session is shut down (it then reads 0).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pipeline of one topology: read through the topology's public interfaces, built as
 // playbin for a URI source (stream selection by index within type, one renderer bin per
 // branch) or as device element ! decodebin ! renderer for a device source. A playbin that

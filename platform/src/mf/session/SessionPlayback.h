@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The session's command thread: it owns the pipeline and its bus. Public calls of the session
 // post a Request here; the thread carries them out one after the other, each only once the one
 // before has settled (its state change or seek is done, or failed), and answers each with its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the session's command thread publishes for the host's threads: the pipeline (for the
 // clock), the clock state, the renderers of a ready topology, capabilities and the rate.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The platform's work queue: one long-lived thread that runs asynchronous callbacks in the order
 // they were queued. Session events reach their callbacks here, never on the caller's thread or
 // on a GStreamer streaming thread.

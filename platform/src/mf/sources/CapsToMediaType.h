@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Media types from GStreamer caps, by one table: major type, subtype, whether the format is
 // compressed (everything but raw audio and raw video), and the audio and video attributes the
 // caps state. Attributes the caps do not state are left out rather than guessed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What GStreamer's discoverer finds in a URI: the streams in container order with their caps
 // and tags, the duration and whether the medium seeks. Failures are the framework's codes:
 // a missing local file HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), an unreadable one

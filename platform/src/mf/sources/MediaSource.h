@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A media source of the framework: a URI the resolver discovered, or a capture device. It
 // describes the medium (presentation descriptor, characteristics) and tells the session how to
 // build its pipeline (ITqMediaSourceInternal); the session drives the pipeline, so Start, Stop

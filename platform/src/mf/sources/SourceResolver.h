@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Turns a URL or a local path into a media source by discovering it with GStreamer.
 #pragma once
 

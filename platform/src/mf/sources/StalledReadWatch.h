@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Refuses a local file whose discovery stalls once the file has been read: a demuxer that cannot
 // make sense of it (libav's APE demuxer on a header alone, its DFF demuxer on DSD it cannot
 // frame) reads it to its end and then neither prerolls nor fails, and discovery would wait out

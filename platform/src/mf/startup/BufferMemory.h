@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GStreamer's large buffers in pages of their own, unmapped when they are freed.
 //
 // glibc maps a block of 128 KiB or more on its own, but the first time such a block is freed it

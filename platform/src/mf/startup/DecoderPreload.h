@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decoders most media need, loaded ahead of the first file.
 //
 // libavcodec's plugin is by far the longest load of a first file: its libraries take tens of

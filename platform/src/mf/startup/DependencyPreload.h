@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A shared library's dependencies loaded one at a time, those they need first.
 //
 // dlopen holds the dynamic loader's lock while it maps, relocates and initialises every library

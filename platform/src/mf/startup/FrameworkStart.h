@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // GStreamer under the framework: initialised once per process, never deinitialised, so the
 // framework's objects keep working after the start count has dropped to 0.
 #pragma once

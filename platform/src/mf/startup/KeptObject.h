@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One GStreamer object kept from one use to the next, for objects whose second use skips work
 // their first one does (a factory list built and sorted, a decoder bin made). At most one is kept;
 // one handed back while another is kept is released.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Locks: g_boxesMutex and the DisplayLock are never held together.
 #include "user/x11/DialogBox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A modal dialog box: an X top-level window made from a dialog template, and its loop on the
 // calling thread, which also dispatches the thread's messages (so its timers keep ticking).
 #pragma once

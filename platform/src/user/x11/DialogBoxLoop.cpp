@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The modal loop of DialogBox and what its X events mean to the dialog procedure.
 #include "user/ThreadQueue.h"
 #include "user/x11/DialogBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The modal dialog box calls of the platform.
 #include "user/x11/DialogBox.h"
 #include "user/x11/DialogTemplate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "DialogPainter.h"  // beside this file: the painter is also compiled into a test
 
 namespace tq::x11 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Draws a dialog box and its controls with a core X font: static texts, push buttons (the
 // default one with a thicker frame). Icon controls stay empty: the platform has no icons.
 // All members are for the thread that runs the box, with the DisplayLock held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "DialogTemplate.h"  // beside this file: the parser is also compiled into its tests
 
 namespace tq::x11 {

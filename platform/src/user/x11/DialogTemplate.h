@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A classic (non-extended) dialog template, read from the little-endian bytes of an RT_DIALOG
 // resource. Pure: no X, no platform state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The platform's process-wide X server connection: opened once, on first use, from $DISPLAY.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The window calls of the platform over the shared X connection. Every call may come from any
 // thread; a bad or destroyed window, or no display, makes it fail with
 // ERROR_INVALID_WINDOW_HANDLE instead of ending the process.

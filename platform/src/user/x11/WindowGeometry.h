@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Sizes and positions of X windows in the terms of the window calls.
 //
 // X window managers draw the real frame around a top-level window, outside the X window: the

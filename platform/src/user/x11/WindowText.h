@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A window's caption as X properties: _NET_WM_NAME (UTF-8) for current window managers and
 // WM_NAME (Latin-1, or compound text when Latin-1 cannot hold it) for the rest.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "user/x11/WorkArea.h"
 
 #include "user/x11/X11Window.h"

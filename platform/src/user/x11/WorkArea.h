@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The work area of the screen: the part that the window manager's panels and docks leave free,
 // where the framework centres dialog boxes (DS_CENTER).
 #pragma once

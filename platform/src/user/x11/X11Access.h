@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Access to the platform's own X server connection, for the parts of the platform that draw into
 // or query X windows (windows, dialog boxes, the video renderer).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the window and dialog files of this folder share: handle mapping, atoms and the common
 // failure of a window call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Per-thread capture of X protocol errors on the platform's connection.
 #pragma once
 
