@@ -24,6 +24,13 @@ TQ_PLATFORM_API void WINAPI TqTestSetCodePage(UINT codePage);
 struct IMFMediaType;
 TQ_PLATFORM_API HRESULT WINAPI TqTestMediaTypeFromCaps(const char* caps, IMFMediaType** type);
 
+// --- Stalled reads ---------------------------------------------------------------------------
+// Plays the local file `path` to a sink that takes everything, its source under the watch of a
+// file that was read and then stalls, with the process's threads taken to wait for a processor
+// for 40 ms of every 50 (`machineStarved`) or not at all: TRUE when the watch refused the file
+// within `watchMs`. Any thread.
+TQ_PLATFORM_API BOOL WINAPI TqTestStalledReadRefused(const char* path, BOOL machineStarved, DWORD watchMs);
+
 // --- Message queues --------------------------------------------------------------------------
 // Blocks the calling thread until a message or a due timer is in its queue (TRUE), `fd` (when
 // >= 0) is readable or `timeoutMs` passed (INFINITE allowed). Calling thread only.

@@ -52,8 +52,13 @@ typedef uint16_t VARTYPE;
 typedef DWORD COLORREF;
 typedef void (*FARPROC)();
 
+// GLib defines them too, as (!FALSE) and (0), when its headers come first.
+#ifndef TRUE
 #define TRUE 1
+#endif
+#ifndef FALSE
 #define FALSE 0
+#endif
 #define INFINITE 0xFFFFFFFFu
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 

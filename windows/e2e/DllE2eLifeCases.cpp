@@ -162,7 +162,9 @@ void ManyLoadsLeaveNothingBehind(THost& host) {
                   static_cast<unsigned long>(threads), static_cast<unsigned long>(handles), megabytes,
                   static_cast<unsigned long>(peerThreads), static_cast<unsigned long>(peerHandles), peerMegabytes);
     std::printf("growth from load 20 to 200: %s\n", grown);
-    Check(threads <= peerThreads + 2, "the threads grow no more than the peer's", grown);
+    // The peer's thread count moves by a few from run to run (Wine's work queues come and go);
+    // the leak this guards against grew by about 5 threads a load.
+    Check(threads <= peerThreads + peerThreads / 5 + 3, "the threads grow no more than the peer's", grown);
     Check(handles <= peerHandles + peerHandles / 10 + 10, "the handles grow no more than the peer's", grown);
     Check(megabytes <= peerMegabytes * 1.2 + 4, "the private bytes grow no more than the peer's", grown);
 }

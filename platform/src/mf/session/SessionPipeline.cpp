@@ -275,6 +275,13 @@ SessionPipeline::~SessionPipeline() {
         for (gulong handler : {audioSelection, videoSelection})
             if (handler) g_signal_handler_disconnect(pipeline, handler);
         g_object_set(pipeline, "audio-sink", nullptr, "video-sink", nullptr, nullptr);
+        // The next file's session watches a bus of its own. This one's watch may outlive the
+        // pipeline by a moment: a close run from inside the watch's dispatch (a request begun
+        // when the one before it settled) drops the watch's last reference only when the
+        // dispatch returns, and a bus takes no second watch while one is alive.
+        GstBus* fresh = gst_bus_new();
+        gst_element_set_bus(pipeline, fresh);
+        gst_object_unref(fresh);
         KeptPlaybin().Keep(pipeline);
     } else {
         gst_object_unref(pipeline);

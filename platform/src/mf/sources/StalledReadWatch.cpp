@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "StalledReadWatch.h"
 
-#include <sys/stat.h>
+#include "mf/startup/FrameworkStart.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <tq_testing.h>
+
+#include <atomic>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -15,6 +21,25 @@ gpointer Owner(std::shared_ptr<StalledReadWatch> watch) {
 void FreeOwner(gpointer owner) { delete static_cast<std::shared_ptr<StalledReadWatch>*>(owner); }
 StalledReadWatch* Of(gpointer owner) { return static_cast<std::shared_ptr<StalledReadWatch>*>(owner)->get(); }
 }  // namespace
+
+// The second field of each thread's schedstat: its time on a run queue, waiting for a processor.
+guint64 StalledReadWatch::ProcessRunQueueWait() {
+    guint64 total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", task->d_name);
+        if (FILE* stat = std::fopen(path, "r")) {
+            unsigned long long ran = 0, waited = 0;
+            if (std::fscanf(stat, "%llu %llu", &ran, &waited) == 2) total += waited;
+            std::fclose(stat);
+        }
+    }
+    closedir(tasks);
+    return total;
+}
 
 StalledReadWatch::~StalledReadWatch() { Stop(); }
 
@@ -84,10 +109,49 @@ gboolean StalledReadWatch::OnTick(GstClock*, GstClockTime, GstClockID, gpointer 
 void StalledReadWatch::CheckQuiet() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!source_ || reported_ || !readToEnd_) return;
+    const guint64 waited = runQueueWait_();
+    const bool starved = lastRunQueueWait_ != 0 && waited - lastRunQueueWait_ > kTickInterval / 2;
+    lastRunQueueWait_ = waited;
+    if (starved) lastActivity_ = g_get_monotonic_time();
     if (static_cast<GstClockTime>(g_get_monotonic_time() - lastActivity_) * GST_USECOND < kQuietBound) return;
     reported_ = true;
     GError* error =
         g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX, "the file was read and nothing came of it");
     gst_element_post_message(source_, gst_message_new_error(GST_OBJECT(source_), error, nullptr));
     g_error_free(error);
+}
+
+namespace {
+
+// The run-queue waits of the hook's machine: none, or 40 ms more at every look.
+guint64 NeverWaited() { return 0; }
+guint64 WaitedMostOfEveryLook() {
+    static std::atomic<guint64> waited{1};
+    return waited += 40 * GST_MSECOND;
+}
+
+}  // namespace
+
+// Test hook: whether the watch refuses a file played to its end.
+BOOL WINAPI TqTestStalledReadRefused(const char* path, BOOL machineStarved, DWORD watchMs) {
+    if (!path || !EnsureGStreamer()) return FALSE;
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || !source || !sink) return FALSE;
+    g_object_set(source, "location", path, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, sink, nullptr);
+    gst_element_link(source, sink);
+    auto watch = std::make_shared<StalledReadWatch>(machineStarved ? &WaitedMostOfEveryLook : &NeverWaited);
+    watch->Watch(source);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* error = gst_bus_timed_pop_filtered(bus, watchMs * GST_MSECOND, GST_MESSAGE_ERROR);
+    const BOOL refused = error && GST_MESSAGE_SRC(error) == GST_OBJECT(source);
+    if (error) gst_message_unref(error);
+    gst_object_unref(bus);
+    watch->Stop();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return refused;
 }

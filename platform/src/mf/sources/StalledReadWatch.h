@@ -4,7 +4,10 @@
 // frame) reads it to its end and then neither prerolls nor fails, and discovery would wait out
 // its whole time-out, the bound meant for a source that does not answer. When a file read to its
 // end has seen no read, query or event at its source for kQuietBound, the watch posts an error
-// from the source, which ends discovery as a refusal.
+// from the source, which ends discovery as a refusal. Quiet while the process's threads wait for
+// a processor is the machine's, not the file's: a look that finds them waited for more than half
+// its interval starts the quiet anew, so that a busy machine delays a refusal but never makes one
+// of a file that would play.
 //
 // Threads: Watch runs on the thread that sets up the source (discovery's own); the reads are
 // noted on streaming threads; the check runs on the system clock's thread; Stop on the thread
@@ -19,7 +22,11 @@
 class StalledReadWatch : public std::enable_shared_from_this<StalledReadWatch> {
 public:
     static constexpr GstClockTime kQuietBound = 300 * GST_MSECOND;
+    // Nanoseconds the threads of the process have spent runnable without a processor, in all.
+    using RunQueueWait = guint64 (*)();
+    static guint64 ProcessRunQueueWait();
 
+    explicit StalledReadWatch(RunQueueWait runQueueWait = &ProcessRunQueueWait) : runQueueWait_(runQueueWait) {}
     ~StalledReadWatch();
     // Watches source when it reads a regular local file; anything else is let be.
     void Watch(GstElement* source);
@@ -39,4 +46,6 @@ private:
     bool readToEnd_ = false;
     bool reported_ = false;
     gint64 lastActivity_ = 0;  // monotonic µs
+    const RunQueueWait runQueueWait_;
+    guint64 lastRunQueueWait_ = 0;  // at the last look
 };
