@@ -9,6 +9,7 @@
  * played and the player was freed. It calls the Win32 API alone (no C run-time function), so
  * the same file builds with MinGW, with Microsoft's compiler and with clang, against
  * libTarquen.dll.a or Tarquen.lib. */
+#include <windows.h>
 #include <shellapi.h>
 #include <stdarg.h>
 
