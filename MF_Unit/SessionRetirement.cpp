@@ -111,12 +111,16 @@ void TSessionRetirement::Work() {
             FChanged.wait_until(lock, EarliestDeadlineLocked());
             continue;
         }
+        // What the step works on is taken under the lock: Retired reads the entries meanwhile.
+        const bool framework = entry->Framework;
+        ComPtr<IMFMediaSession> session = step == TStep::Shut ? std::move(entry->Session) : entry->Session;
+        ComPtr<IMFMediaSource> source = step == TStep::Shut ? std::move(entry->Source) : ComPtr<IMFMediaSource>();
         lock.unlock();
         HRESULT closing = S_OK;
         if (step == TStep::Close)
-            closing = entry->Session->Close();
+            closing = session->Close();
         else
-            Shut(*entry);
+            Shut(framework, std::move(session), std::move(source));
         lock.lock();
         if (step == TStep::Shut) {
             FQueue.erase(entry);
@@ -165,7 +169,7 @@ TSessionRetirement::TClock::time_point TSessionRetirement::EarliestDeadlineLocke
 }
 
 // The source first, then the session; or the framework start.
-void TSessionRetirement::Shut(TEntry& entry) {
+void TSessionRetirement::Shut(bool framework, ComPtr<IMFMediaSession> session, ComPtr<IMFMediaSource> source) {
     struct TShutdown {
         bool Framework;
         ComPtr<IMFMediaSession> Session;
@@ -181,9 +185,9 @@ void TSessionRetirement::Shut(TEntry& entry) {
         }
     };
     auto shutdown = std::make_shared<TShutdown>();
-    shutdown->Framework = entry.Framework;
-    shutdown->Session = std::move(entry.Session);
-    shutdown->Source = std::move(entry.Source);
+    shutdown->Framework = framework;
+    shutdown->Session = std::move(session);
+    shutdown->Source = std::move(source);
     try {
         std::thread([shutdown] { shutdown->Run(); }).detach();
     } catch (...) {

@@ -71,9 +71,9 @@ private:
     // none before the earliest deadline.
     TStep NextStepLocked(std::list<TEntry>::iterator& entry);
     TClock::time_point EarliestDeadlineLocked() const;
-    // Shuts the entry's source and session down, or gives its framework start back; on a thread of
+    // Shuts an entry's source and session down, or gives its framework start back; on a thread of
     // its own, waited for at most kRetiredShutdownWaitMs.
-    static void Shut(TEntry& entry);
+    static void Shut(bool framework, ComPtr<IMFMediaSession> session, ComPtr<IMFMediaSource> source);
 
     std::mutex FLock;
     std::condition_variable FChanged;

@@ -19,7 +19,8 @@ echo "$(basename "$suite") $filter: exit $?"
 ours=$(awk -v root="$root" '
   function mine(frame) {
     return index(frame, root "/platform/") || index(frame, root "/MF_Unit/") || index(frame, root "/api/") ||
-           index(frame, root "/mediainfo/") || index(frame, root "/text/")
+           index(frame, root "/mediainfo/") || index(frame, root "/text/") || index(frame, root "/common/") ||
+           index(frame, root "/seam/")
   }
   /WARNING: ThreadSanitizer/ { n = 0; first = ""; second = "" }
   /^  (Write|Read|Atomic|Previous|Mutex)/ { n++; want = 1; next }

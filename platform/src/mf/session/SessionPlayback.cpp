@@ -171,6 +171,8 @@ void SessionPlayback::OnStart(bool hasPosition, MFTIME position) {
     Operation start{Command::Start, MESessionStarted, GST_STATE_PLAYING};
     // A restarted sink has nothing prerolled: the seek where the start begins gives it its data.
     if ((hasPosition || restart || (!resume && requested_.rewind)) && Seekable()) start.seeking = SeekTo(position);
+    // A seek gives the stream a new end of its own.
+    if (start.seeking) endWhileStarting_ = false;
     start.startTime = position;
     requested_ = Presentation{Transport::Started, false};
     // A new audio stream takes its clock from where its sink prerolled: the pipeline goes on to
@@ -289,7 +291,7 @@ void SessionPlayback::Complete(HRESULT status) {
         default: break;
     }
     if (done.event != MEUnknown) Queue(done.event, status, value.vt == VT_EMPTY ? nullptr : &value);
-    if (std::exchange(endWhileStarting_, false) && done.event == MESessionStarted && SUCCEEDED(status))
+    if (done.event == MESessionStarted && std::exchange(endWhileStarting_, false) && SUCCEEDED(status))
         EndPresentation();
     Drain();
 }
@@ -394,7 +396,11 @@ void SessionPlayback::PlayEarlyWhenNextStarts(bool plainStartWaits) {
 void SessionPlayback::OnEndOfStream() {
     // A start that the end overtook on the bus is answered first.
     Settle();
-    if (inFlight_ && inFlight_->event == MESessionStarted) endWhileStarting_ = true;
+    const bool starting =
+        inFlight_ && (inFlight_->event == MESessionStarted || inFlight_->command == Command::SetTopology);
+    // Played early, a few samples can end between the preroll and the host's first start too.
+    const bool notStartedYet = !inFlight_ && requested_.transport != Transport::Started;
+    if (starting || notStartedYet) endWhileStarting_ = true;
     if (inFlight_) return;
     EndPresentation();
 }

@@ -174,8 +174,9 @@ private:
     Phase phase_ = Phase::Empty;
     Presentation requested_;
     std::optional<Operation> inFlight_;
-    // The stream ended while a start was in flight (a medium of a few samples ends before its
-    // start settles): the end comes once that start is answered.
+    // The stream ended before the presentation started: while a start or the preroll of a medium
+    // that plays early was in flight, or before the host's first start (a medium of a few samples
+    // ends that soon). The end comes once the next start is answered, unless that start seeks.
     bool endWhileStarting_ = false;
     bool playingEarly_ = false;
     bool selectionApplied_ = false;
