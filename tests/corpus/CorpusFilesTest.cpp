@@ -59,8 +59,10 @@ const CorpusCase kCases[] = {
     {"mutagen-5644800-2ch-s01-silence.dff", Outcome::Refused, {}},
 };
 
-// What a host waits for at most: the end of a medium that does not decode, and a refusal.
-constexpr auto kEndBound = 3s;
+// What a host waits for at most: the end of a medium that does not decode or lasts a moment, and
+// a refusal. The end waits for the audio server to play out what it was given, which a machine
+// busy with the other suites stretches past 3 s; a medium that never ends still fails.
+constexpr auto kEndBound = 10s;
 constexpr auto kRefusalBound = 2s;
 
 std::string CorpusDir() {
