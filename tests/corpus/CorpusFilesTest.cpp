@@ -61,9 +61,12 @@ const CorpusCase kCases[] = {
 
 // What a host waits for at most: the end of a medium that does not decode or lasts a moment, and
 // a refusal. The end waits for the audio server to play out what it was given, which a machine
-// busy with the other suites stretches past 3 s; a medium that never ends still fails.
+// busy with the other suites stretches past 3 s; a medium that never ends still fails. A refusal
+// comes in 0.35 s on an idle machine; a busy one delays it (the stall watch does not count the
+// time the process waited for a processor), but it stays well under the 10 s bound of a source
+// that does not answer.
 constexpr auto kEndBound = 10s;
-constexpr auto kRefusalBound = 2s;
+constexpr auto kRefusalBound = 5s;
 
 std::string CorpusDir() {
     const char* dir = std::getenv("TQ_CORPUS");
