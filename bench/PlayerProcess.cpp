@@ -28,10 +28,9 @@ void RestrictTo(const std::string& cpus) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
-std::vector<std::string> Command(const std::string& self, const PlayerSpec& spec, const std::string& socket) {
-    const std::string window = std::to_string(spec.window);
-    if (spec.player != "mpv")
-        return {self, "serve", spec.player, window, spec.file, spec.rateChanges ? "scaletempo" : ""};
+std::vector<std::string> Command(const std::string& self, const PlayerRun& run, const std::string& socket) {
+    const std::string window = std::to_string(run.window);
+    if (run.player != "mpv") return {self, "serve", run.player, window, run.file, run.rateChanges ? "scaletempo" : ""};
     return {"mpv",
             "--no-config",
             "--really-quiet",
@@ -41,7 +40,7 @@ std::vector<std::string> Command(const std::string& self, const PlayerSpec& spec
             "--wid=" + window,
             "--osd-level=0",
             "--input-ipc-server=" + socket,
-            spec.file};
+            run.file};
 }
 
 int ConnectTo(const std::string& path) {
@@ -59,16 +58,16 @@ int ConnectTo(const std::string& path) {
 
 }  // namespace
 
-PlayerProcess::PlayerProcess(const std::string& self, const PlayerSpec& spec) : mpv_(spec.player == "mpv") {
+PlayerProcess::PlayerProcess(const std::string& self, const PlayerRun& run) : mpv_(run.player == "mpv") {
     socket_ = "/tmp/tq_bench_mpv_" + std::to_string(getpid()) + ".sock";
-    std::vector<std::string> args = Command(self, spec, socket_);
+    std::vector<std::string> args = Command(self, run, socket_);
     int in[2] = {-1, -1};
     if (!mpv_ && pipe2(in, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
         if (!mpv_) dup2(in[0], 0);
-        if (!spec.sink.empty()) setenv("PULSE_SINK", spec.sink.c_str(), 1);
-        RestrictTo(spec.cpus);
+        if (!run.sink.empty()) setenv("PULSE_SINK", run.sink.c_str(), 1);
+        RestrictTo(run.cpus);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

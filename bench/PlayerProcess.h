@@ -10,7 +10,7 @@
 
 #include <string>
 
-struct PlayerSpec {
+struct PlayerRun {
     std::string player;  // tarquen, playbin or mpv
     std::string file;
     Window window = 0;
@@ -23,7 +23,7 @@ class PlayerProcess {
 public:
     // Starts the player; `self` is this program's path, whose serve mode plays for the library
     // and playbin.
-    PlayerProcess(const std::string& self, const PlayerSpec& spec);
+    PlayerProcess(const std::string& self, const PlayerRun& run);
     // Ends the player if Finish() did not.
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;

@@ -271,9 +271,9 @@ int Sync(const std::string& self, int argc, char** argv) {
         {"rate_back_to_1", [](PlayerProcess& p) { p.SetRate(1.0); }},
     };
     const double serversBefore = ServersCpu(servers);
-    PlayerSpec spec{player, file, window.Id(), options.cpus, recorder.SinkName()};
-    spec.rateChanges = true;
-    PlayerProcess process(self, spec);
+    PlayerRun run{player, file, window.Id(), options.cpus, recorder.SinkName()};
+    run.rateChanges = true;
+    PlayerProcess process(self, run);
     std::vector<std::pair<const char*, Clock::time_point>> phaseStarts;
     for (const Phase& phase : phases) {
         if (!phaseStarts.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(400));

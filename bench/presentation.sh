@@ -16,8 +16,8 @@ present_frames() {
   printf '%-14s %-9s %-5s %-8s %9s %7s %5s %7s %7s %7s %6s %6s\n' clip window cores player shown/due skipped held \
     median p99 sd speed cpu
   present_rows=() present_beside=()
-  for spec in "${clips[@]}"; do
-    IFS=: read -r name frame fps <<<"$spec"
+  for clip in "${clips[@]}"; do
+    IFS=: read -r name frame fps <<<"$clip"
     for window in "${windows[@]}"; do
       for cores in all "$two_cores_cpu"; do
         local key=$name-$window-${cores/,/+} cpus=()

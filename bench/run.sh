@@ -67,8 +67,8 @@ clip 1080p.mp4 1920 1080 "$seconds"; clip 480p.mp4 854 480 "$seconds"; clip aac.
 # Numbered clips long enough for the count after the first frame and half a second of settling.
 numbered=(n1080p60.mp4:1920x1080:60 n1080p30.mp4:1920x1080:30 n480p30.mp4:854x480:30 n2160p30.mp4:3840x2160:30)
 [ $short = 1 ] && numbered=(n1080p60.mp4:1920x1080:60 n480p30.mp4:854x480:30)
-for spec in "${numbered[@]}"; do
-  IFS=: read -r name size fps <<<"$spec"
+for entry in "${numbered[@]}"; do
+  IFS=: read -r name size fps <<<"$entry"
   numbered_clip "$name" "${size%x*}" "${size#*x}" "$fps" $(( present_seconds + 3 ))
 done
 # The sync run's steps: the start, a seek, a pause and resume, rate 1.5, rate 1; a flash a second.
